@@ -1,0 +1,20 @@
+// Elapsed time, Stop and Exit: while the timer runs, each tick counts one second and shows the
+// count; "Stop" halts the clock and "Exit" ends the program at once.
+
+#include "app/form1.h"
+
+void Form1::Timer_Timer()
+{
+    // A clock that has run for 32767 seconds cannot count another in 16 bits: it stays at its
+    // last count and stops, as if "Stop" had been clicked.
+    if (secCount == rt::Integer::max()) {
+        Timer.set_Enabled(false);
+        return;
+    }
+    secCount += 1;
+    Label3.set_Caption(Str(secCount));
+}
+
+void Form1::cmdStop_Click() { Timer.set_Enabled(false); }
+
+void Form1::cmdEnd_Click() { End(); }

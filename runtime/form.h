@@ -1,0 +1,135 @@
+#pragma once
+
+// The form run time: a window's controls, its keyboard focus and tab order, its timers and the
+// services that event procedures call (random numbers, the decimal text of an integer, the beep,
+// the end of the program). A window of the program derives from `Form`, creates its controls in
+// its constructor and wires their events to its event procedures.
+//
+// The front-end feeds the form the player's actions through the input methods below; each is one
+// top-level event, handled to its end before the method returns. Events that happen inside it
+// (a text box's Change inside a Text assignment, GotFocus inside SetFocus) nest synchronously.
+// The form never reads a clock: the front-end hands it the time.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "basic.h"
+#include "control.h"
+#include "host.h"
+#include "random.h"
+#include "timer.h"
+
+namespace rt {
+
+class FlexGrid;
+class TextBox;
+
+class Form {
+public:
+    explicit Form(Host& host);
+    virtual ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    // Design state of the window itself.
+    std::string Caption;
+    Twips client_width { 0 }, client_height { 0 };
+    Font font {};
+    Colour back_color { syscolour::ButtonFace };
+    Colour fore_color { syscolour::ButtonText };
+    std::string icon;
+
+    // The window's Load event.
+    std::function<void()> on_load;
+
+    const std::vector<Control*>& controls() const { return m_order; }
+    Control* find(std::string_view name, int index = -1) const;
+    Control* focused() const { return m_focus; }
+    bool shown() const { return m_shown; }
+    bool ended() const { return m_ended; }
+    // True while an event procedure runs.
+    bool busy() const { return m_depth > 0; }
+
+    // ---- Input from the front-end: each call is one top-level event. ----
+
+    // Start-up: raises Load, shows the window and gives the focus to the first tab stop.
+    void start();
+    // A click on a command or option button, by the mouse or by Enter or Space (the arrow keys
+    // within an option group select and so click too). The button takes the focus first.
+    void click(Control& button);
+    // The player gives a control the focus without clicking it (a click into a text box).
+    void focus(Control& control);
+    // A character key typed into a text box; returns the key code left by its KeyPress, 0 when
+    // the key is discarded. The front-end applies a key that comes back non-zero.
+    std::int16_t key_press(TextBox& box, std::int16_t KeyAscii);
+    // The player changed a text box's text by editing, pasting or dropping.
+    void edit(TextBox& box, std::string text);
+    // A click on the grid at a cell (any values: outside the cells too).
+    void grid_click(FlexGrid& grid, std::int32_t row, std::int32_t col);
+    // The Tab key (forward) or Shift+Tab (backward).
+    void tab(bool forward);
+    // The window's close command.
+    void close();
+
+    // ---- Time ----
+
+    // When the earliest enabled timer next ticks, or nothing while no timer runs.
+    std::optional<Millis> next_due() const;
+    // The time is now `now`: raises every tick that came due by then, one event each, in order.
+    // The front-end also calls this before handing over a player's action, so that a timer
+    // enabled by that action counts its interval from the right moment.
+    void advance_time(Millis now);
+    Millis now() const { return m_now; }
+
+    // ---- Services for event procedures ----
+
+    float Rnd() { return m_random->next(); }
+    std::string Str(Long value) const;
+    void Beep() { m_host.beep(); }
+    void End();
+
+    void set_random(std::unique_ptr<Random> random) { m_random = std::move(random); }
+    // Replaces the decimal text of an integer (tests do).
+    void set_decimal_text(std::function<std::string(std::int32_t)> str) { m_str = std::move(str); }
+
+    Host& host() const { return m_host; }
+
+protected:
+    template <class C, class... Args>
+    C& create(Args&&... args)
+    {
+        auto control = std::make_unique<C>(*this, std::forward<Args>(args)...);
+        C& ref = *control;
+        m_order.push_back(control.get());
+        m_owned.push_back(std::move(control));
+        return ref;
+    }
+
+private:
+    friend class Control;
+    friend class Timer;
+
+    // Runs one top-level event: nested calls run inline; the outermost catches run-time errors
+    // and tells the host where the focus ended and whether the timers changed.
+    template <class F>
+    void dispatch(F&& procedure);
+    void give_focus(Control* control);
+    void timer_changed() { m_timers_changed = true; }
+
+    Host& m_host;
+    std::vector<std::unique_ptr<Control>> m_owned;
+    std::vector<Control*> m_order;
+    std::unique_ptr<Random> m_random;
+    std::function<std::string(std::int32_t)> m_str;
+    Control* m_focus { nullptr };
+    const Control* m_reported_focus { nullptr };
+    Millis m_now { 0 };
+    int m_depth { 0 };
+    bool m_shown { false };
+    bool m_ended { false };
+    bool m_timers_changed { false };
+};
+
+} // namespace rt

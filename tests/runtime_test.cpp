@@ -1,0 +1,242 @@
+// The run time's contract: checked arithmetic, event nesting, focus, tab order, timers and the
+// grid's shape.
+
+#include <gtest/gtest.h>
+
+#include "fake_host.h"
+#include "runtime/commandbutton.h"
+#include "runtime/flexgrid.h"
+#include "runtime/form.h"
+#include "runtime/textbox.h"
+#include "runtime/timer.h"
+
+using rt::ErrorCode;
+using rt::Integer;
+using rt::Long;
+
+namespace {
+
+ErrorCode error_of(auto&& f)
+{
+    try {
+        f();
+    } catch (const rt::RuntimeError& e) {
+        return e.code();
+    }
+    return ErrorCode {};
+}
+
+// A small window of its own for the contract: a text box, a button, a grid and a timer.
+class TestForm : public rt::Form {
+public:
+    explicit TestForm(rt::Host& host)
+        : rt::Form(host)
+    {
+        box.tab_index = 1;
+        button.tab_index = 0;
+        grid.tab_index = 2;
+        timer.set_Interval(1000);
+    }
+    rt::TextBox& box { create<rt::TextBox>("box") };
+    rt::CommandButton& button { create<rt::CommandButton>("button") };
+    rt::FlexGrid& grid { create<rt::FlexGrid>("grid") };
+    rt::Timer& timer { create<rt::Timer>("timer") };
+};
+
+} // namespace
+
+TEST(checked_arithmetic, overflow_raises_error_6)
+{
+    EXPECT_EQ(error_of([] { Integer(32767) + 1; }), ErrorCode::Overflow);
+    EXPECT_EQ(error_of([] { Integer(-32768) - 1; }), ErrorCode::Overflow);
+    EXPECT_EQ(error_of([] { Integer(200) * 200; }), ErrorCode::Overflow);
+    EXPECT_EQ(error_of([] { rt::CInt(Long(40000)); }), ErrorCode::Overflow);
+    EXPECT_EQ(error_of([] { Long(2147483647) + 1; }), ErrorCode::Overflow);
+    EXPECT_EQ((Integer(32766) + 1).value(), 32767);
+    EXPECT_EQ((Long(Integer(32767)) + 1).value(), 32768); // widening is free
+}
+
+TEST(checked_arithmetic, array_subscripts_are_checked)
+{
+    rt::Array<Integer, 0, 10> a;
+    a(10) = 5;
+    EXPECT_EQ(a(10).value(), 5);
+    EXPECT_EQ(a(0).value(), 0);
+    EXPECT_EQ(error_of([&] { a(11); }), ErrorCode::SubscriptOutOfRange);
+    EXPECT_EQ(error_of([&] { a(-1); }), ErrorCode::SubscriptOutOfRange);
+}
+
+TEST(text_box, change_is_raised_inside_the_assignment_only_when_the_text_changes)
+{
+    FakeHost host;
+    TestForm form(host);
+    std::vector<std::string> seen;
+    form.box.on_change = [&] { seen.push_back(form.box.Text()); };
+    form.box.set_Text("12");
+    form.box.set_Text("12");
+    form.box.set_Text("");
+    form.box.set_Text("");
+    EXPECT_EQ(seen, (std::vector<std::string> { "12", "" }));
+}
+
+TEST(focus, got_focus_runs_inside_set_focus_and_not_again_for_the_focused_control)
+{
+    FakeHost host;
+    TestForm form(host);
+    form.start();
+    int got = 0;
+    bool box_had_focus = false;
+    form.grid.on_got_focus = [&] {
+        ++got;
+        form.box.SetFocus(); // a hand-back, as the sheet does
+        box_had_focus = form.box.has_focus();
+    };
+    form.click(form.button);
+    form.grid_click(form.grid, 3, 3);
+    EXPECT_EQ(got, 1);
+    EXPECT_TRUE(box_had_focus);
+    EXPECT_EQ(form.focused(), &form.box);
+    // The host hears of the focus once per top-level event, where it ends.
+    EXPECT_EQ(host.focus_reports.back(), &form.box);
+    EXPECT_EQ(form.grid.Row(), 3);
+}
+
+TEST(focus, clicks_on_the_grid_select_only_unfixed_cells)
+{
+    FakeHost host;
+    TestForm form(host);
+    form.start();
+    const struct {
+        const char* name;
+        std::int32_t row, col, want_row, want_col;
+    } cases[] = {
+        { "answer cell", 4, 5, 4, 5 },
+        { "header row", 0, 7, 4, 5 },
+        { "header column", 6, 0, 4, 5 },
+        { "beyond the last row", 10, 2, 4, 5 },
+        { "negative", -1, -1, 4, 5 },
+    };
+    for (const auto& c : cases) {
+        form.grid_click(form.grid, c.row, c.col);
+        EXPECT_EQ(form.grid.Row(), c.want_row) << c.name;
+        EXPECT_EQ(form.grid.Col(), c.want_col) << c.name;
+    }
+}
+
+TEST(tab_order, follows_tab_indices_with_only_the_selected_option_as_a_stop)
+{
+    Launched w;
+    Form1& f = w.form;
+    ASSERT_EQ(f.focused(), &f.cmdStart);
+    // The grid hands the focus straight on to the entry box, so Tab passes it by.
+    const std::vector<const rt::Control*> forward { &f.cmdEnd, &f.cmdStop, &f.Text1, &f.Option1(0), &f.cmdStart };
+    for (const rt::Control* want : forward) {
+        f.tab(true);
+        EXPECT_EQ(f.focused(), want) << (want ? want->name() : "none");
+    }
+    f.click(f.Option1(2));
+    EXPECT_EQ(f.focused(), &f.Option1(2));
+    f.tab(true);
+    EXPECT_EQ(f.focused(), &f.cmdStart);
+    f.tab(false);
+    EXPECT_EQ(f.focused(), &f.Option1(2));
+    f.tab(false);
+    EXPECT_EQ(f.focused(), &f.Text1);
+    // Shift+Tab from the entry box lands on the grid, which hands the focus back.
+    f.tab(false);
+    EXPECT_EQ(f.focused(), &f.Text1);
+}
+
+TEST(timer, ticks_neither_drift_nor_get_lost)
+{
+    FakeHost host;
+    TestForm form(host);
+    std::vector<rt::Millis> ticks;
+    form.timer.on_timer = [&] { ticks.push_back(form.now()); };
+    form.start();
+    form.advance_time(500);
+    form.timer.set_Enabled(true); // due at 1500
+    EXPECT_EQ(form.next_due(), 1500);
+    form.advance_time(1499);
+    EXPECT_TRUE(ticks.empty());
+    form.advance_time(1520); // a little late
+    form.advance_time(5600); // a stall of four seconds
+    EXPECT_EQ(ticks, (std::vector<rt::Millis> { 1500, 2500, 3500, 4500, 5500 }));
+    EXPECT_EQ(form.next_due(), 6500);
+}
+
+TEST(timer, enabling_an_enabled_timer_keeps_its_phase_and_re_enabling_restarts_it)
+{
+    FakeHost host;
+    TestForm form(host);
+    form.start();
+    form.timer.set_Enabled(true); // at 0: due 1000
+    form.advance_time(700);
+    form.timer.set_Enabled(true);
+    EXPECT_EQ(form.next_due(), 1000);
+    form.timer.set_Enabled(false);
+    EXPECT_EQ(form.next_due(), std::nullopt);
+    form.timer.set_Enabled(true);
+    EXPECT_EQ(form.next_due(), 1700);
+}
+
+TEST(timer, a_tick_that_stops_its_timer_ends_the_catch_up)
+{
+    FakeHost host;
+    TestForm form(host);
+    int ticks = 0;
+    form.timer.on_timer = [&] {
+        if (++ticks == 3)
+            form.timer.set_Enabled(false);
+    };
+    form.start();
+    form.timer.set_Enabled(true);
+    form.advance_time(10'000);
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST(grid, reshaping_keeps_the_text_of_the_cells_that_remain)
+{
+    FakeHost host;
+    TestForm form(host);
+    auto& g = form.grid;
+    g.set_Row(2);
+    g.set_Col(3);
+    g.set_Text("kept");
+    g.set_Row(8);
+    g.set_Text("dropped");
+    g.set_Rows(4);
+    EXPECT_EQ(g.Row(), 3); // the current row follows the shrinking grid
+    g.set_Rows(11);
+    EXPECT_EQ(g.text_at(2, 3), "kept");
+    EXPECT_EQ(g.text_at(8, 3), "");
+    g.set_Cols(2);
+    g.set_Cols(11);
+    EXPECT_EQ(g.text_at(2, 3), "");
+    EXPECT_EQ(error_of([&] { g.set_Row(11); }), ErrorCode::InvalidRowValue);
+    EXPECT_EQ(error_of([&] { g.set_Col(-1); }), ErrorCode::InvalidColValue);
+    EXPECT_EQ(error_of([&] { g.set_ColWidth(11, 500); }), ErrorCode::SubscriptOutOfRange);
+}
+
+TEST(random, values_lie_in_zero_to_one_never_one)
+{
+    rt::SeededRandom random(42);
+    for (int i = 0; i < 100000; ++i) {
+        const float x = random.next();
+        ASSERT_GE(x, 0.0f);
+        ASSERT_LT(x, 1.0f);
+    }
+}
+
+TEST(form, a_runtime_error_is_reported_and_ends_the_program)
+{
+    FakeHost host;
+    TestForm form(host);
+    form.button.on_click = [&] { form.grid.set_Row(99); };
+    form.start();
+    form.click(form.button);
+    EXPECT_EQ(host.errors, (std::vector<std::string> { "Run-time error '30009': Invalid Row value" }));
+    EXPECT_TRUE(host.ended);
+    EXPECT_TRUE(form.ended());
+    EXPECT_EQ(form.key_press(form.box, '5'), 0); // no more input once ended
+}
