@@ -13,7 +13,16 @@
 
 class FakeHost : public rt::Host {
 public:
-    void changed(const rt::Control& control, rt::Property what) override { changes.push_back({ &control, what }); }
+    void changed(const rt::Control& control, rt::Property what) override
+    {
+        changes.push_back({ &control, what });
+        if (what == rt::Property::Visible)
+            log.push_back(control.name() + (control.Visible() ? " shown" : " hidden"));
+        if (what == rt::Property::Text)
+            log.push_back(control.name() + " text");
+        if (what == rt::Property::Cell)
+            log.push_back(control.name() + " cell");
+    }
     void focus_changed(const rt::Control* control) override { focus_reports.push_back(control); }
     void timers_changed() override { ++timer_reports; }
     void beep() override
@@ -70,3 +79,36 @@ struct Launched {
         form.start();
     }
 };
+
+// Types text into the entry box as the player would: each character passes the key filter, and
+// one that comes back non-zero is applied to the box (Backspace removes the last character).
+inline void type(Form1& form, std::string_view text)
+{
+    for (char ch : text) {
+        const std::int16_t key = form.key_press(form.Text1, static_cast<std::int16_t>(static_cast<unsigned char>(ch)));
+        if (key == 8) {
+            std::string t = form.Text1.Text();
+            if (!t.empty())
+                t.pop_back();
+            form.edit(form.Text1, t);
+        } else if (key >= 32) {
+            form.edit(form.Text1, form.Text1.Text() + static_cast<char>(key));
+        }
+    }
+}
+
+inline void enter(Form1& form) { form.key_press(form.Text1, 13); }
+
+// The sum that the current cell asks for.
+inline int expected_here(Form1& form)
+{
+    return (form.rowDigits(form.MSFlexGrid1.Row() - 1) + form.colDigits(form.MSFlexGrid1.Col() - 1)).value();
+}
+
+// Answers the current cell rightly, replacing whatever the entry box holds (after a wrap or a
+// click on the grid it holds the cell's earlier answer).
+inline void answer_right(Form1& form)
+{
+    form.edit(form.Text1, std::to_string(expected_here(form)));
+    enter(form);
+}
