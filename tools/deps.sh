@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a step of Numora's build needs and that are missing.
+# Usage: tools/deps.sh run|test
+# Root installs with apt-get, others through sudo; where neither works the exact command is
+# printed and the script fails.
+set -euo pipefail
+
+run_packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libcanberra-dev fonts-liberation librsvg2-bin)
+test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils xclip imagemagick dbus
+    at-spi2-core python3-pyatspi clang-14 libclang-rt-14-dev valgrind
+    desktop-file-utils appstream dpkg-dev file librsvg2-bin
+    g++-mingw-w64-x86-64 wine wine64 icoutils python3-pefile)
+
+case "${1:-run}" in
+run) wanted=("${run_packages[@]}") ;;
+test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
+*) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+    sudo=()
+elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+    sudo=(sudo)
+elif command -v sudo >/dev/null && [ -t 0 ]; then
+    sudo=(sudo)
+else
+    echo "Cannot install packages as this user. Run:" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+# wine's 32-bit half wants the i386 architecture; without it wine64 alone serves Numora.exe.
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
