@@ -27,6 +27,7 @@ suite() {
 suite "unit and window tests" ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 [ -x fuzz/sanitize.sh ] && suite "tests under ASan and UBSan" fuzz/sanitize.sh
 [ -x fuzz/run.sh ] && suite "event-stream fuzzing" fuzz/run.sh 60
+[ -x dist/test-package.sh ] && suite "Debian package and desktop files" dist/test-package.sh "$build"
 [ -x win32/run-tests.sh ] && suite "Windows build under Wine" win32/run-tests.sh
 
 if [ ${#failures[@]} -gt 0 ]; then
