@@ -47,15 +47,22 @@ void Form::dispatch(F&& procedure)
         procedure();
         return;
     }
-    ++m_depth;
-    try {
-        procedure();
-    } catch (const RuntimeError& error) {
-        // As the run time does with an error that no handler takes: report it, then end.
-        m_host.runtime_error(error);
-        End();
+    {
+        // Restored however the procedure leaves, so that no escaping exception can make every
+        // later event look nested.
+        struct Depth {
+            int& depth;
+            explicit Depth(int& d) : depth(++d) { }
+            ~Depth() { --depth; }
+        } depth(m_depth);
+        try {
+            procedure();
+        } catch (const RuntimeError& error) {
+            // As the run time does with an error that no handler takes: report it, then end.
+            m_host.runtime_error(error);
+            End();
+        }
     }
-    --m_depth;
     if (m_ended)
         return;
     if (m_focus != m_reported_focus) {

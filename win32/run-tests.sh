@@ -1,0 +1,319 @@
+#!/bin/bash
+# Builds Numora's Win32 front-end and the core's tests with mingw-w64 into build-win32/ at the
+# top of the repository, and tests them under Wine:
+#
+#   1. the build: Numora.exe, every tests/*_test.cpp as a test program, and seed_digits.exe;
+#   2. the version record, the icons and the manifest of Numora.exe, read back with pefile;
+#   3. the core's tests, each program under Wine;
+#   4. Numora.exe under Wine on a private Xvfb: the window and its client size, the controls in
+#      place on a screenshot, and a short drill typed with real X key events (XTEST): Start, a
+#      letter that shows the warning sign, a wrong answer that leaves it, a right answer that
+#      moves the highlighted cell on, a click on a cell, Tab and an arrow key that choose a
+#      longer sheet, and a click on Exit that ends the program with status 0;
+#   5. the window again at 144 dots per inch: its size and the grid scale, and the close
+#      command ends the program with status 0.
+#
+# The drill runs with NUMORA_SEED set, so its digits are known beforehand: seed_digits.exe,
+# built from the core, prints the digits that a drill with that seed draws. The prefix is set
+# to the classic look and to 96 dots per inch (144 for step 5); the screen checks take their
+# positions from the design's twips turned into pixels at that DPI, and their colours from the
+# prefix's system colours.
+#
+# Every step is bounded in time; the script ends with "N passed, M failed" and fails when any
+# check did. Needs cmake, g++-mingw-w64-x86-64, wine and wine64, icoutils, python3-pefile, xvfb,
+# xdotool, x11-utils and imagemagick.
+#
+#   win32/run-tests.sh
+set -u -o pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-win32
+python=/usr/bin/python3 # Debian's, which has pefile
+checks=("$python" "$root/win32/testing/checks.py")
+seed=20240611
+started=$SECONDS
+
+passed=0
+failed=0
+pass() {
+    passed=$((passed + 1))
+    echo "PASS $*"
+}
+fail() {
+    failed=$((failed + 1))
+    echo "FAIL $*"
+}
+# check WHAT COMMAND...: one check, passed when the command succeeds.
+check() {
+    local what=$1
+    shift
+    if "$@"; then pass "$what"; else fail "$what"; fi
+}
+finish() {
+    echo "Whole script: $((SECONDS - started)) s"
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
+    exit
+}
+
+xvfb_pid=
+numora_pid=
+cleanup() {
+    [ -n "$numora_pid" ] && kill "$numora_pid" 2>/dev/null
+    [ -n "${WINEPREFIX:-}" ] && timeout 30 wineserver -k 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+
+# ---- 1. Build ----
+
+mkdir -p "$build"
+t=$SECONDS
+if timeout 600 cmake -S "$root/win32" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/win32/toolchain-mingw64.cmake" \
+    >"$build/configure.log" 2>&1 &&
+    timeout 1800 cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1; then
+    pass "build of Numora.exe, the core's tests and seed_digits.exe ($((SECONDS - t)) s)"
+else
+    fail "build: see $build/configure.log and $build/build.log"
+    tail -20 "$build/build.log" 2>/dev/null
+    finish
+fi
+
+# ---- 2. Numora.exe's resources ----
+
+# The one definition of the version, which the build reads too.
+version=$(sed -n 's/^project(Numora VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+version_text=$(sed -n 's/^set(NUMORA_VERSION_TEXT "\([^"]*\)")$/\1/p' "$root/CMakeLists.txt")
+while read -r verdict what; do
+    if [ "$verdict" = PASS ]; then pass "$what"; else fail "$what"; fi
+done < <("${checks[@]}" pe "$build/Numora.exe" "$version" "$version_text" 2>&1 || echo "FAIL reading Numora.exe")
+
+# ---- 3. Wine and the core's tests ----
+
+# The private X server comes first: the Wine session that starts with the first Wine program
+# keeps the display it found, for every program after it.
+display_file=$build/xvfb.display
+: >"$display_file"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>"$build/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 50); do
+    [ -s "$display_file" ] && break
+    sleep 0.2
+done
+if [ ! -s "$display_file" ]; then
+    fail "Xvfb did not start: see $build/xvfb.log"
+    finish
+fi
+export DISPLAY=:$(head -1 "$display_file")
+
+export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A session of this prefix left over from an earlier run would hold on to its old display.
+timeout 30 wineserver -k 2>/dev/null
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    t=$SECONDS
+    if timeout 300 wineboot -i >"$build/wineboot.log" 2>&1 && timeout 120 wineserver -w; then
+        echo "First Wine start (a new prefix): $((SECONDS - t)) s"
+    else
+        fail "wineboot -i: see $build/wineboot.log"
+        finish
+    fi
+fi
+
+# The classic look, without the theme that Wine installs: so every colour on the screen is a
+# system colour, which the screen checks read from the prefix (GetSysColor's table).
+timeout 60 wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' \
+    /v ThemeActive /t REG_SZ /d 0 /f >/dev/null 2>&1 || fail "switching the prefix to the classic look"
+# set_dpi DPI: the dots per inch of the next Wine session.
+set_dpi() {
+    timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 &&
+        timeout 60 wineserver -w
+}
+set_dpi 96 || fail "setting the prefix to 96 dots per inch"
+
+t=$SECONDS
+for source in "$root"/tests/*_test.cpp; do
+    name=$(basename "$source" .cpp)
+    if [ ! -f "$build/$name.exe" ]; then
+        fail "core test $name: not built"
+    elif timeout 300 wine "$build/$name.exe" --gtest_brief=1 >"$build/$name.log" 2>&1; then
+        pass "core test $name under Wine: $(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests*\./\1 tests passed/p' "$build/$name.log")"
+    else
+        fail "core test $name under Wine: see $build/$name.log"
+        grep -E '^\[  FAILED|Failure' "$build/$name.log" | head -10
+    fi
+done
+echo "Core tests under Wine: $((SECONDS - t)) s"
+
+# The digits of the seeded drill, from the core itself: the column digits, then the rows'.
+mapfile -t digits < <(timeout 120 wine "$build/seed_digits.exe" "$seed" 2>/dev/null | tr -d '\r')
+read -r -a col_digits <<<"${digits[0]:-}"
+read -r -a row_digits <<<"${digits[1]:-}"
+if [ "${#col_digits[@]}" -ne 10 ] || [ "${#row_digits[@]}" -ne 3 ]; then
+    fail "seed_digits.exe gave no drill: '${digits[*]:-}'"
+    finish
+fi
+
+# ---- 4. Numora.exe on the private X server ----
+
+# Twips to pixels at $dpi dots per inch, rounded to the nearest, as rt::to_pixels does.
+dpi=96
+px() { echo $((($1 * dpi + 720) / 1440)); }
+
+# launch: starts Numora.exe with the seed and finds its window and the client area's place on
+# the screen (without a window manager, the X window that Wine makes is the client area).
+launch() {
+    local t=$SECONDS geometry
+    NUMORA_SEED=$seed timeout 300 wine "$build/Numora.exe" >"$build/numora.log" 2>&1 &
+    numora_pid=$!
+    window=$(timeout 120 xdotool search --sync --name '^Numora$' 2>/dev/null | head -1)
+    if [ -z "$window" ]; then
+        fail "the window titled Numora appears at $dpi dots per inch"
+        finish
+    fi
+    pass "the window titled Numora appears at $dpi dots per inch ($((SECONDS - t)) s after launch)"
+    geometry=$(xwininfo -id "$window")
+    ox=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
+    oy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
+    width=$(sed -n 's/.*Width: *//p' <<<"$geometry")
+    height=$(sed -n 's/.*Height: *//p' <<<"$geometry")
+    check "client area is $(px 7656) x $(px 5592) at $dpi dots per inch (is ${width} x ${height})" \
+        [ "$width" = "$(px 7656)" -a "$height" = "$(px 5592)" ]
+}
+
+# exit_by_click: a click on Exit ends the program, and Wine hands back its exit status.
+exit_by_click() {
+    local status
+    xdotool mousemove --sync $((ox + $(px 240) + $(px 1092) / 2)) $((oy + $(px 3600) + $(px 372) / 2)) click 1
+    wait "$numora_pid"
+    status=$?
+    numora_pid=
+    check "a click on Exit ends the program with status 0 at $dpi dots per inch (is $status)" [ "$status" -eq 0 ]
+}
+
+screen=$build/screen.ppm
+shoot() { import -window root -depth 8 "ppm:$screen" 2>/dev/null; }
+# The colour at a point of the client area, as "r g b".
+colour_at() { "${checks[@]}" pixel "$screen" $((ox + $1)) $((oy + $2)); }
+# How many pixels of a kind (yellow, red, dark, light) lie in a rectangle of the client area.
+count_in() { "${checks[@]}" count "$screen" $((ox + $1)) $((oy + $2)) $((ox + $3)) $((oy + $4)) "$5"; }
+# until SECONDS COMMAND...: takes screenshots until the command holds.
+until_shown() {
+    local limit=$((SECONDS + $1))
+    shift
+    while :; do
+        shoot && "$@" && return 0
+        [ "$SECONDS" -ge "$limit" ] && return 1
+        sleep 0.2
+    done
+}
+is_colour() { [ "$(colour_at "$1" "$2")" = "$3" ]; }
+at_least() { [ "$(count_in "$1" "$2" "$3" "$4" "$5")" -ge "$6" ]; }
+none_in() { [ "$(count_in "$1" "$2" "$3" "$4" "$5")" -eq 0 ]; }
+
+# The system colours that GetSysColor gives in this prefix.
+syscolour() { "${checks[@]}" syscolour "$WINEPREFIX/user.reg" "$1"; }
+face=$(syscolour ButtonFace)
+paper=$(syscolour Window)
+highlight=$(syscolour Hilight)
+
+# Where things are: the grid's cells from its origin, 500 twips wide and 400 high each.
+cell_x() { echo $(($(px 1560) + $(px $((500 * $1))) + $2)); } # column, offset into it
+cell_y() { echo $(($(px 360) + $(px $((400 * $1))) + $2)); } # row, offset into it
+cell_box() { # row col: the inside of a cell, as x0 y0 x1 y1
+    echo "$(cell_x "$2" 1) $(cell_y "$1" 1) $(($(cell_x $(($2 + 1)) 0) - 1)) $(($(cell_y $(($1 + 1)) 0) - 1))"
+}
+pic1_box="$(px 6120) $(px 4920) $(($(px 6120) + 32)) $(($(px 4920) + $(px 432)))"
+label3_box="$(px 2760) $(px 4920) $(($(px 2760) + $(px 732))) $(($(px 4920) + $(px 492)))"
+
+# The window as it opens.
+launch
+until_shown 10 is_colour "$(cell_x 1 5)" "$(cell_y 1 13)" "$highlight" || true
+while read -r what x y rgb; do
+    [ -z "$what" ] && continue
+    got=$(colour_at "$x" "$y")
+    check "${what//_/ } at $x,$y is $rgb (is $got)" [ "$got" = "$rgb" ]
+done <<EOF
+form_background                $(px 4500)           $(px 3000)                      $face
+grid_header_cell               $(cell_x 0 5)        $(cell_y 0 5)                   $face
+grid_header_line_(black)       $(($(cell_x 1 0) - 1)) $(cell_y 2 13)                0 0 0
+answer_cell                    $(cell_x 1 16)       $(cell_y 2 13)                  $paper
+answer_cell_line_(light_grey)  $(($(cell_x 2 0) - 1)) $(cell_y 2 13)                192 192 192
+first_answer_cell_highlighted  $(cell_x 1 5)        $(cell_y 1 13)                  $highlight
+grey_beyond_the_last_column    $(($(cell_x 11 0) + 3)) $(cell_y 1 13)               128 128 128
+EOF
+# The Start button: its face, its caption in the middle, its shadowed lower edge.
+start_x=$(px 240) start_y=$(px 2160) start_w=$(px 1092) start_h=$(px 372)
+start_button_drawn() {
+    is_colour $((start_x + 6)) $((start_y + start_h / 2)) "$face" &&
+        at_least $((start_x + start_w / 4)) $((start_y + 4)) $((start_x + start_w * 3 / 4)) $((start_y + start_h - 4)) dark 10 &&
+        ! is_colour $((start_x + start_w / 2)) $((start_y + start_h - 1)) "$face"
+}
+check "Start button: face, caption and edge in place" start_button_drawn
+check "no warning sign before a drill" none_in $pic1_box yellow
+
+# The focus starts on Start, so Enter starts the drill; the seconds count shows in red.
+xdotool mousemove --sync $((ox + $(px 4500))) $((oy + $(px 3000)))
+xdotool key Return
+check "Enter on Start begins the drill: the seconds count runs" until_shown 10 at_least $label3_box red 10
+
+xdotool key x
+check "a letter shows the warning sign" until_shown 5 at_least $pic1_box yellow 100
+
+# A wrong answer: the 0 shows in the current cell as it is typed, and goes at Enter.
+xdotool key 0
+check "the entry shows in the current cell" until_shown 5 at_least $(cell_box 1 1) light 5
+xdotool key Return
+wrong_answer_kept() {
+    [ "$(count_in $pic1_box yellow)" -ge 100 ] && is_colour "$(cell_x 1 5)" "$(cell_y 1 13)" "$highlight"
+}
+if until_shown 5 none_in $(cell_box 1 1) light; then
+    check "a wrong answer leaves the warning sign and the current cell" wrong_answer_kept
+else
+    fail "a wrong answer empties the current cell"
+fi
+
+# The right answer moves the highlighted cell one to the right and hides the sign.
+sum=$((row_digits[0] + col_digits[0]))
+xdotool type --delay 50 "$sum"
+xdotool key Return
+right_answer_taken() {
+    is_colour "$(cell_x 1 5)" "$(cell_y 1 13)" "$paper" &&
+        at_least $(cell_box 1 1) dark 5 && none_in $pic1_box yellow
+}
+if until_shown 5 is_colour "$(cell_x 2 5)" "$(cell_y 1 13)" "$highlight"; then
+    check "the right answer $sum moves the highlight on, leaves the sum in the cell and hides the sign" \
+        right_answer_taken
+else
+    fail "the right answer $sum moves the highlighted cell to the right"
+fi
+
+# A click on an answer cell makes it the current cell; the focus stays in the entry box.
+xdotool mousemove --sync $((ox + $(cell_x 3 10))) $((oy + $(cell_y 2 13))) click 1
+check "a click on the cell of row 2, column 3 highlights it" \
+    until_shown 5 is_colour "$(cell_x 3 5)" "$(cell_y 2 13)" "$highlight"
+
+# Tab goes from the entry box to the selected option, and Down selects the next: five rows.
+xdotool key Tab
+xdotool key Down
+check "Tab and Down choose the middle length: the sheet has five rows" \
+    until_shown 5 is_colour "$(cell_x 1 16)" "$(cell_y 4 13)" "$paper"
+
+exit_by_click
+
+# ---- 5. The same window at 144 dots per inch ----
+
+# Everything scales: the client area, the grid, the fonts. The prefix goes back to 96 after.
+set_dpi 144 || fail "setting the prefix to 144 dots per inch"
+dpi=144
+launch
+check "the first answer cell is highlighted where 144 dots per inch put it" \
+    until_shown 10 is_colour "$(cell_x 1 5)" "$(cell_y 1 13)" "$highlight"
+# The window's close command (Alt+F4, which DefWindowProc turns into SC_CLOSE) ends it too.
+xdotool key alt+F4
+wait "$numora_pid"
+status=$?
+numora_pid=
+check "the close command ends the program with status 0 (is $status)" [ "$status" -eq 0 ]
+set_dpi 96 || fail "setting the prefix back to 96 dots per inch"
+
+finish

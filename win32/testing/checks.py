@@ -1,0 +1,211 @@
+#!/usr/bin/python3
+"""Checks for run-tests.sh that are easier in Python than in the shell.
+
+  checks.py pe EXE VERSION VERSION_TEXT   the version record, icons and manifest of Numora.exe
+  checks.py syscolour USER_REG NAME       a system colour of the Wine prefix, as "r g b"
+  checks.py pixel PPM X Y                 one pixel of a screenshot, as "r g b"
+  checks.py count PPM X0 Y0 X1 Y1 KIND    how many pixels of a rectangle are of a KIND of colour
+                                          (yellow, red, dark or light); X1 and Y1 are excluded
+
+`pe` prints one line per behaviour, "PASS what" or "FAIL what: why", for the script to count.
+It needs pefile (Debian's python3-pefile).
+"""
+
+import re
+import struct
+import sys
+
+RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+
+
+def resource_data(pe, type_id, res_id):
+    """The bytes of the first language of a numbered resource, or None."""
+    for rtype in pe.DIRECTORY_ENTRY_RESOURCE.entries:
+        if rtype.id != type_id:
+            continue
+        for entry in rtype.directory.entries:
+            if entry.id == res_id:
+                lang = entry.directory.entries[0]
+                return pe.get_data(lang.data.struct.OffsetToData, lang.data.struct.Size)
+    return None
+
+
+def icon_group(pe, group_id):
+    """The entries of an icon group as (width, height, bit count, icon id)."""
+    data = resource_data(pe, RT_GROUP_ICON, group_id)
+    if data is None:
+        return None
+    _, _, count = struct.unpack_from("<HHH", data, 0)
+    entries = []
+    for i in range(count):
+        w, h, _, _, _, bits, _, icon_id = struct.unpack_from("<BBBBHHIH", data, 6 + 14 * i)
+        entries.append((w or 256, h or 256, bits, icon_id))
+    return entries
+
+
+def check_pe(path, version, version_text):
+    """One line per behaviour; each names every expectation that it found unmet."""
+    import pefile
+
+    def report(what, problems):
+        print(("PASS " + what) if not problems else ("FAIL " + what + ": " + "; ".join(problems)))
+
+    pe = pefile.PE(path)
+
+    # The version record.
+    problems = []
+    numbers = ([int(n) for n in version.split(".")] + [0, 0, 0, 0])[:4]
+    wanted = ((numbers[0] << 16) | numbers[1], (numbers[2] << 16) | numbers[3])
+    fixed = pe.VS_FIXEDFILEINFO[0] if hasattr(pe, "VS_FIXEDFILEINFO") else None
+    if fixed is None:
+        problems.append("no fixed file info")
+    else:
+        for name, got in [("FILEVERSION", (fixed.FileVersionMS, fixed.FileVersionLS)),
+                          ("PRODUCTVERSION", (fixed.ProductVersionMS, fixed.ProductVersionLS))]:
+            if got != wanted:
+                problems.append("%s is %d.%d.%d.%d" % (name, got[0] >> 16, got[0] & 0xFFFF, got[1] >> 16, got[1] & 0xFFFF))
+    strings, translations = {}, []
+    for info in getattr(pe, "FileInfo", [[]])[0]:
+        if info.Key == b"StringFileInfo":
+            for table in info.StringTable:
+                strings[table.LangID.decode().upper()] = {
+                    k.decode(): v.decode() for k, v in table.entries.items()}
+        elif info.Key == b"VarFileInfo":
+            for var in info.Var:
+                translations.append(var.entry.get(b"Translation"))
+    table = strings.get("041104B0")
+    if table is None:
+        problems.append("no string table 041104B0 (tables: %s)" % list(strings))
+        table = {}
+    for key, value in [("FileVersion", version_text), ("ProductVersion", version_text),
+                       ("ProductName", "Numora"), ("InternalName", "Numora"),
+                       ("OriginalFilename", "Numora.exe")]:
+        if table.get(key) != value:
+            problems.append("%s is %r, not %r" % (key, table.get(key), value))
+    if not table.get("FileDescription", "").strip():
+        problems.append("no FileDescription")
+    if "0x0411 0x04b0" not in translations:
+        problems.append("translations %s" % translations)
+    report("version record %s / %s, strings of 041104B0, translation 0x0411 1200" % (version, version_text),
+           problems)
+
+    # The icons.
+    problems = []
+    group = icon_group(pe, 1)
+    if group is None:
+        problems.append("no icon group 1")
+        group = []
+    sizes = {(w, h, bits) for w, h, bits, _ in group}
+    for w, h, bits in [(16, 16, 32), (32, 32, 32), (48, 48, 32), (32, 32, 8)]:
+        if (w, h, bits) not in sizes:
+            problems.append("no %dx%d %d-bit image (has %s)" % (w, h, bits, sorted(sizes)))
+    for w, h, bits, icon_id in group:
+        if (w, h, bits) == (32, 32, 8):
+            image = resource_data(pe, RT_ICON, icon_id) or b""
+            header = struct.unpack_from("<IiiHH", image, 0) if len(image) >= 16 else None
+            # A BMP icon image is twice its height: the colour bitmap over the 1-bit AND mask.
+            if header is None or header[0] != 40 or header[2] != 64 or header[4] != 8:
+                problems.append("the 8-bit image is no palettized bitmap with a mask: %s" % (header,))
+    groups = [e for t in pe.DIRECTORY_ENTRY_RESOURCE.entries if t.id == RT_GROUP_ICON
+              for e in t.directory.entries]
+    if not groups or groups[0].id != 1:
+        problems.append("the first icon group, the shell's icon, is %s" % (groups and (groups[0].id or groups[0].name)))
+    if not any(w == 32 for w, _, _, _ in icon_group(pe, 2) or []):
+        problems.append("no 32 px warning sign in icon group 2")
+    report("icons: application icon 1 first, with 16, 32, 48 px and 32 px 8-bit; warning sign 2", problems)
+
+    # The manifest.
+    manifest = (resource_data(pe, RT_MANIFEST, 1) or b"").decode("utf-8", "replace")
+    report("manifest: common controls 6, dpiAware true/PM, PerMonitorV2",
+           ["lacks %s" % needle for needle in
+            ["Microsoft.Windows.Common-Controls", 'version="6.0.0.0"', "true/PM", "PerMonitorV2"]
+            if needle not in manifest])
+
+    # How it links.
+    problems = []
+    if pe.OPTIONAL_HEADER.Subsystem != 2:
+        problems.append("subsystem %d" % pe.OPTIONAL_HEADER.Subsystem)
+    system = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "imm32.dll", "msvcrt.dll"}
+    dlls = {entry.dll.decode().lower() for entry in pe.DIRECTORY_ENTRY_IMPORT}
+    if not dlls <= system:
+        problems.append("imports %s" % sorted(dlls - system))
+    report("GUI program that needs no DLL but the system's", problems)
+    return 0
+
+
+def syscolour(user_reg, name):
+    """A colour of [Control Panel\\Colors] in a Wine prefix's user.reg."""
+    section = False
+    with open(user_reg, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            if line.startswith("["):
+                section = line.startswith("[Control Panel\\\\Colors]")
+            elif section:
+                m = re.match(r'"%s"="(\d+) (\d+) (\d+)"' % re.escape(name), line)
+                if m:
+                    print(" ".join(m.groups()))
+                    return 0
+    return 1
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    # P6, width, height, maximum value, then one byte per channel.
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos)
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise SystemExit("not an 8-bit P6 file: " + path)
+    return int(fields[1]), int(fields[2]), data[pos + 1:]
+
+
+def pixel_of(image, x, y):
+    width, height, pixels = image
+    if not (0 <= x < width and 0 <= y < height):
+        raise SystemExit("pixel %d,%d outside the %dx%d picture" % (x, y, width, height))
+    i = 3 * (y * width + x)
+    return tuple(pixels[i:i + 3])
+
+
+KINDS = {
+    # The sign's triangle.
+    "yellow": lambda r, g, b: r > 200 and g > 150 and b < 100,
+    # Label3's seconds.
+    "red": lambda r, g, b: r > 180 and g < 90 and b < 90,
+    # Text in black.
+    "dark": lambda r, g, b: r < 100 and g < 100 and b < 100,
+    # Text in white, as on the highlighted cell.
+    "light": lambda r, g, b: r > 200 and g > 200 and b > 200,
+}
+
+
+def main(argv):
+    if len(argv) == 5 and argv[1] == "pe":
+        return check_pe(argv[2], argv[3], argv[4])
+    if len(argv) == 4 and argv[1] == "syscolour":
+        return syscolour(argv[2], argv[3])
+    if len(argv) == 5 and argv[1] == "pixel":
+        print("%d %d %d" % pixel_of(read_ppm(argv[2]), int(argv[3]), int(argv[4])))
+        return 0
+    if len(argv) == 8 and argv[1] == "count" and argv[7] in KINDS:
+        image = read_ppm(argv[2])
+        x0, y0, x1, y1 = map(int, argv[3:7])
+        kind = KINDS[argv[7]]
+        print(sum(1 for y in range(y0, y1) for x in range(x0, x1) if kind(*pixel_of(image, x, y))))
+        return 0
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,52 @@
+// For run-tests.sh: prints the header digits of the drill that Numora.exe starts with
+// NUMORA_SEED=<seed>, read from a Form1 of the core after a click on Start, so that the test
+// can type right answers without reading them off the screen. Prints the ten column digits on
+// one line, then the row digits of the sheet's rows on the next.
+//
+//   seed_digits.exe <seed>
+
+#include <charconv> // std::from_chars
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "app/form1.h"
+#include "runtime/host.h"
+#include "runtime/random.h"
+
+namespace {
+
+// A host that shows nothing.
+class NoHost : public rt::Host {
+public:
+    void changed(const rt::Control&, rt::Property) override { }
+    void focus_changed(const rt::Control*) override { }
+    void timers_changed() override { }
+    void beep() override { }
+    void end_program() override { }
+    void runtime_error(const rt::RuntimeError& error) override { std::fprintf(stderr, "%s\n", error.what()); }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::uint64_t seed = 0;
+    if (argc != 2 || std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), seed).ec != std::errc {}) {
+        std::fprintf(stderr, "usage: seed_digits <seed>\n");
+        return 2;
+    }
+    NoHost host;
+    Form1 form(host);
+    form.set_random(std::make_unique<rt::SeededRandom>(seed));
+    form.start();
+    form.click(form.cmdStart);
+    const rt::FlexGrid& grid = form.MSFlexGrid1;
+    for (std::int32_t c = 1; c < grid.Cols(); ++c)
+        std::printf("%s%s", c > 1 ? " " : "", grid.text_at(0, c).c_str());
+    std::printf("\n");
+    for (std::int32_t r = 1; r < grid.Rows(); ++r)
+        std::printf("%s%s", r > 1 ? " " : "", grid.text_at(r, 0).c_str());
+    std::printf("\n");
+    return form.ended() ? 1 : 0;
+}

@@ -1,0 +1,693 @@
+#include "window.h"
+
+#include <commctrl.h> // SetWindowSubclass
+#include <imm.h> // ImmAssociateContextEx
+
+#include <algorithm>
+#include <exception>
+
+#include "accessible.h"
+#include "beep.h"
+#include "runtime/commandbutton.h"
+#include "runtime/flexgrid.h"
+#include "runtime/frame.h"
+#include "runtime/label.h"
+#include "runtime/optionbutton.h"
+#include "runtime/picturebox.h"
+#include "runtime/textbox.h"
+#include "runtime/twips.h"
+#include "text.h"
+
+namespace {
+
+constexpr wchar_t window_class[] = L"Numora";
+constexpr wchar_t picture_class[] = L"NumoraPicture";
+constexpr DWORD window_style = WS_OVERLAPPEDWINDOW;
+constexpr DWORD window_ex_style = 0;
+constexpr UINT_PTR ticker_id = 1;
+constexpr UINT_PTR subclass_id = 1;
+constexpr int first_control_id = 100;
+
+// Functions of newer systems, looked up at run time so that the program starts where they are
+// missing. The cast through void (*)() is the one that the compiler accepts for any function.
+template <class F>
+F user32_function(const char* name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+int dpi_of(HWND hwnd)
+{
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto get_dpi_for_window = user32_function<GetDpiForWindowFn>("GetDpiForWindow");
+    if (get_dpi_for_window)
+        if (const UINT dpi = get_dpi_for_window(hwnd))
+            return static_cast<int>(dpi);
+    // Before per-monitor DPI there is one DPI for the whole desktop.
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
+}
+
+void adjust_window_rect(RECT& rect, int dpi)
+{
+    using AdjustFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto adjust_for_dpi = user32_function<AdjustFn>("AdjustWindowRectExForDpi");
+    if (adjust_for_dpi)
+        adjust_for_dpi(&rect, window_style, FALSE, window_ex_style, static_cast<UINT>(dpi));
+    else
+        AdjustWindowRectEx(&rect, window_style, FALSE, window_ex_style);
+}
+
+std::wstring window_text(HWND hwnd)
+{
+    std::wstring current(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    current.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, current.data(), static_cast<int>(current.size()))));
+    return current;
+}
+
+// Sets a window's text only when it differs, so that a refresh that changes nothing leaves the
+// caret and the selection of an entry box where they are.
+void set_text(HWND hwnd, const std::string& utf8)
+{
+    const std::wstring wide = text::widen(utf8);
+    if (window_text(hwnd) != wide)
+        SetWindowTextW(hwnd, wide.c_str());
+}
+
+// Whether a control shows, and takes input, with the containers it sits in.
+bool shown(const rt::Control& control)
+{
+    for (const rt::Control* c = &control; c; c = c->container)
+        if (!c->Visible())
+            return false;
+    return true;
+}
+
+bool usable(const rt::Control& control)
+{
+    for (const rt::Control* c = &control; c; c = c->container)
+        if (!c->Enabled())
+            return false;
+    return true;
+}
+
+bool inside(const rt::Control& control, const rt::Control& container)
+{
+    for (const rt::Control* c = control.container; c; c = c->container)
+        if (c == &container)
+            return true;
+    return false;
+}
+
+} // namespace
+
+Window::Window(HINSTANCE instance)
+    : m_instance(instance)
+    , m_pictures(instance)
+{
+    INITCOMMONCONTROLSEX controls { sizeof controls, ICC_STANDARD_CLASSES };
+    InitCommonControlsEx(&controls);
+}
+
+Window::~Window()
+{
+    m_natives.clear();
+    if (m_hwnd) {
+        SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
+        DestroyWindow(m_hwnd);
+    }
+}
+
+// ---- Creation and layout ----
+
+void Window::show(rt::Form& form, int show_command)
+{
+    m_form = &form;
+    if (form.ended()) {
+        flush();
+        return;
+    }
+    create_window(show_command);
+}
+
+void Window::create_window(int show_command)
+{
+    // One window per process: the classes are registered with it.
+    WNDCLASSEXW wc {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = window_proc;
+    wc.hInstance = m_instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hIcon = m_pictures.shared_icon(m_form->icon, GetSystemMetrics(SM_CXICON));
+    wc.hIconSm = m_pictures.shared_icon(m_form->icon, GetSystemMetrics(SM_CXSMICON));
+    wc.lpszClassName = window_class;
+    RegisterClassExW(&wc);
+
+    WNDCLASSEXW pc {};
+    pc.cbSize = sizeof pc;
+    pc.lpfnWndProc = picture_proc;
+    pc.hInstance = m_instance;
+    pc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    pc.lpszClassName = picture_class;
+    RegisterClassExW(&pc);
+
+    // Made hidden at a guessed size, then sized for the DPI of the monitor it landed on.
+    const SIZE guess = outer_size(USER_DEFAULT_SCREEN_DPI);
+    CreateWindowExW(window_ex_style, window_class, text::widen(m_form->Caption).c_str(), window_style, CW_USEDEFAULT,
+        CW_USEDEFAULT, guess.cx, guess.cy, nullptr, nullptr, m_instance, this);
+    if (!m_hwnd) {
+        m_exit_status = 1;
+        PostQuitMessage(m_exit_status);
+        return;
+    }
+    m_gdi.set_dpi(dpi_of(m_hwnd));
+    const SIZE outer = outer_size(m_gdi.dpi());
+    SetWindowPos(m_hwnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_ticker.attach(m_hwnd, ticker_id);
+
+    for (rt::Control* control : m_form->controls())
+        create_native(*control);
+    // A frame lies beneath the controls drawn in it.
+    for (const auto& native : m_natives)
+        if (native->model->kind() == rt::Kind::Frame)
+            SetWindowPos(native->hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    layout();
+    flush();
+    ShowWindow(m_hwnd, show_command);
+    UpdateWindow(m_hwnd);
+}
+
+void Window::create_native(rt::Control& control)
+{
+    auto native = std::make_unique<Native>();
+    native->model = &control;
+    const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(first_control_id + m_natives.size()));
+    constexpr DWORD child = WS_CHILD | WS_CLIPSIBLINGS;
+    const wchar_t* window_class_name = nullptr;
+    DWORD style = child, ex_style = 0;
+    switch (control.kind()) {
+    case rt::Kind::CommandButton:
+        window_class_name = WC_BUTTONW;
+        style |= BS_PUSHBUTTON;
+        break;
+    case rt::Kind::OptionButton:
+        window_class_name = WC_BUTTONW;
+        style |= BS_RADIOBUTTON;
+        break;
+    case rt::Kind::Frame:
+        window_class_name = WC_BUTTONW;
+        style |= BS_GROUPBOX;
+        break;
+    case rt::Kind::Label:
+        window_class_name = WC_STATICW;
+        style |= SS_NOPREFIX
+            | (static_cast<rt::Label&>(control).alignment == rt::Alignment::Centre ? SS_CENTER : SS_LEFT);
+        break;
+    case rt::Kind::TextBox:
+        window_class_name = WC_EDITW;
+        style |= ES_AUTOHSCROLL
+            | (static_cast<rt::TextBox&>(control).alignment == rt::Alignment::Centre ? ES_CENTER : ES_LEFT);
+        ex_style = WS_EX_CLIENTEDGE;
+        break;
+    case rt::Kind::PictureBox:
+        window_class_name = picture_class;
+        break;
+    case rt::Kind::Grid:
+        native->sheet = std::make_unique<SheetView>(m_instance, m_hwnd, static_cast<rt::FlexGrid&>(control), m_gdi,
+            [this, &grid = static_cast<rt::FlexGrid&>(control)](std::int32_t row, std::int32_t col) {
+                feed([&] { m_form->grid_click(grid, row, col); });
+            });
+        native->hwnd = native->sheet->hwnd();
+        break;
+    case rt::Kind::Timer:
+        return; // the ticker keeps the time; a timer has no window
+    }
+    if (window_class_name) {
+        native->hwnd
+            = CreateWindowExW(ex_style, window_class_name, L"", style, 0, 0, 0, 0, m_hwnd, id, m_instance, this);
+        if (control.kind() != rt::Kind::PictureBox)
+            SetWindowSubclass(native->hwnd, control_proc, subclass_id, reinterpret_cast<DWORD_PTR>(this));
+    }
+    if (control.kind() == rt::Kind::TextBox && static_cast<rt::TextBox&>(control).input_method_off)
+        ImmAssociateContextEx(native->hwnd, nullptr, 0);
+    m_natives.push_back(std::move(native));
+}
+
+int Window::px(rt::Twips twips) const { return rt::to_pixels(twips, m_gdi.dpi()); }
+
+SIZE Window::outer_size(int dpi) const
+{
+    RECT rect { 0, 0, rt::to_pixels(m_form->client_width, dpi), rt::to_pixels(m_form->client_height, dpi) };
+    adjust_window_rect(rect, dpi);
+    return { rect.right - rect.left, rect.bottom - rect.top };
+}
+
+// The top left corner of a control in the client area. A container is a window of its own in
+// the design, so each level is rounded to pixels by itself.
+POINT Window::origin_of(const rt::Control& control) const
+{
+    POINT origin { 0, 0 };
+    for (const rt::Control* c = &control; c; c = c->container) {
+        origin.x += px(c->geometry.left);
+        origin.y += px(c->geometry.top);
+    }
+    return origin;
+}
+
+void Window::layout()
+{
+    for (const auto& native : m_natives) {
+        const rt::Control& c = *native->model;
+        const POINT origin = origin_of(c);
+        if (native->sheet)
+            native->sheet->place(origin.x, origin.y);
+        else
+            SetWindowPos(native->hwnd, nullptr, origin.x, origin.y, px(c.geometry.width), px(c.geometry.height),
+                SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(native->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_gdi.font(c.font)), TRUE);
+        native->dirty = true;
+    }
+}
+
+// ---- Rendering ----
+
+void Window::refresh(Native& native)
+{
+    native.dirty = false;
+    if (native.sheet) {
+        native.sheet->refresh();
+        return;
+    }
+    rt::Control& c = *native.model;
+    HWND hwnd = native.hwnd;
+    switch (c.kind()) {
+    case rt::Kind::CommandButton:
+        set_text(hwnd, static_cast<rt::CommandButton&>(c).Caption);
+        break;
+    case rt::Kind::OptionButton: {
+        auto& option = static_cast<rt::OptionButton&>(c);
+        set_text(hwnd, option.Caption);
+        SendMessageW(hwnd, BM_SETCHECK, option.Value() ? BST_CHECKED : BST_UNCHECKED, 0);
+        break;
+    }
+    case rt::Kind::Frame:
+        set_text(hwnd, static_cast<rt::Frame&>(c).Caption);
+        break;
+    case rt::Kind::Label:
+        set_text(hwnd, static_cast<rt::Label&>(c).Caption());
+        break;
+    case rt::Kind::TextBox:
+        set_text(hwnd, static_cast<rt::TextBox&>(c).Text());
+        break;
+    case rt::Kind::PictureBox:
+        InvalidateRect(hwnd, nullptr, TRUE);
+        accessible::describe_picture(hwnd, static_cast<rt::PictureBox&>(c));
+        break;
+    case rt::Kind::Grid:
+    case rt::Kind::Timer:
+        break;
+    }
+    const bool enabled = usable(c);
+    if ((IsWindowEnabled(hwnd) != FALSE) != enabled)
+        EnableWindow(hwnd, enabled);
+    const bool visible = shown(c);
+    if (((GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0) != visible)
+        ShowWindow(hwnd, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void Window::flush()
+{
+    ++m_busy;
+    for (const auto& native : m_natives)
+        if (native->dirty)
+            refresh(*native);
+    if (m_error) {
+        m_ticker.stop();
+        MessageBoxW(m_hwnd, text::widen(*m_error).c_str(), text::widen(m_form->Caption).c_str(), MB_OK | MB_ICONERROR);
+        m_error.reset();
+    }
+    if (m_form->ended()) {
+        --m_busy;
+        end();
+        return;
+    }
+    if (m_focus_moved)
+        give_native_focus();
+    m_ticker.schedule(m_form->next_due());
+    --m_busy;
+}
+
+void Window::give_native_focus()
+{
+    m_focus_moved = false;
+    Native* native = native_of(m_form->focused());
+    HWND target = native ? native->hwnd : m_hwnd;
+    if (!target || GetFocus() == target)
+        return;
+    ++m_busy;
+    SetFocus(target);
+    --m_busy;
+}
+
+void Window::end()
+{
+    m_ticker.stop();
+    if (m_hwnd)
+        DestroyWindow(m_hwnd); // WM_DESTROY posts the quit message
+    else
+        PostQuitMessage(m_exit_status);
+}
+
+void Window::paint_picture(Native& native, HDC dc)
+{
+    RECT client;
+    GetClientRect(native.hwnd, &client);
+    FillRect(dc, &client, m_gdi.brush(native.model->back_color));
+    const auto& box = static_cast<const rt::PictureBox&>(*native.model);
+    const int size = Pictures::scaled(Pictures::box_size, m_gdi.dpi());
+    // At its own size from the top left corner; the window cuts off what does not fit.
+    if (HICON icon = m_pictures.icon(box.picture, size))
+        DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+}
+
+// ---- The form's host ----
+
+void Window::changed(const rt::Control& control, rt::Property what)
+{
+    if (Native* native = native_of(&control))
+        native->dirty = true;
+    // A frame's visibility and availability are those of every control in it.
+    if (what == rt::Property::Visible || what == rt::Property::Enabled)
+        for (const auto& native : m_natives)
+            if (inside(*native->model, control))
+                native->dirty = true;
+}
+
+void Window::focus_changed(const rt::Control*) { m_focus_moved = true; }
+
+// flush() re-arms the ticker from next_due() after every action and every tick, so a change of
+// the timers needs no note of its own.
+void Window::timers_changed() { }
+
+void Window::beep() { system_beep(); }
+
+// flush() closes the window once the form has returned; the form takes no input meanwhile.
+void Window::end_program() { }
+
+void Window::runtime_error(const rt::RuntimeError& error) { m_error = error.what(); }
+
+// ---- Input ----
+
+bool Window::feed(const std::function<void()>& action)
+{
+    if (m_busy || !m_form || m_form->ended())
+        return false;
+    ++m_busy;
+    try {
+        m_form->advance_time(m_ticker.now());
+        if (action)
+            action();
+    } catch (const std::exception& e) {
+        // Anything but a run-time error (which the form reports itself) is a fault of the
+        // program; it ends with a failing status rather than carry on in an unknown state.
+        MessageBoxW(m_hwnd, text::widen(e.what()).c_str(), L"Numora", MB_OK | MB_ICONERROR);
+        m_exit_status = 1;
+        --m_busy;
+        end();
+        return false;
+    }
+    --m_busy;
+    flush();
+    return true;
+}
+
+rt::Control* Window::next_option(const rt::Control& option, bool forward) const
+{
+    std::vector<rt::Control*> group;
+    for (rt::Control* c : m_form->controls())
+        if (c->kind() == rt::Kind::OptionButton && c->container == option.container && c->can_focus())
+            group.push_back(c);
+    std::ranges::stable_sort(group, {}, &rt::Control::tab_index);
+    const auto at = std::ranges::find(group, &option);
+    if (at == group.end())
+        return nullptr;
+    const std::size_t n = group.size(), i = static_cast<std::size_t>(at - group.begin());
+    return group[forward ? (i + 1) % n : (i + n - 1) % n];
+}
+
+bool Window::navigate(const MSG& msg)
+{
+    if (!m_hwnd || (msg.hwnd != m_hwnd && !IsChild(m_hwnd, msg.hwnd)))
+        return false;
+    Native* native = native_of(msg.hwnd);
+    const auto kind = native ? std::optional { native->model->kind() } : std::nullopt;
+    const Navigation key = navigation(msg, kind);
+    switch (key) {
+    case Navigation::None:
+        return false;
+    case Navigation::TabForward:
+    case Navigation::TabBackward:
+        feed([&] { m_form->tab(key == Navigation::TabForward); });
+        return true;
+    case Navigation::Press:
+        feed([&] { m_form->click(*native->model); });
+        return true;
+    case Navigation::PreviousOption:
+    case Navigation::NextOption:
+        if (rt::Control* next = next_option(*native->model, key == Navigation::NextOption))
+            feed([&] { m_form->click(*next); });
+        return true;
+    case Navigation::Swallow:
+        return true;
+    }
+    return false;
+}
+
+int Window::run()
+{
+    MSG msg {};
+    BOOL got;
+    while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0 && got != -1) {
+        if (navigate(msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return got == 0 ? static_cast<int>(msg.wParam) : 1;
+}
+
+// ---- Window procedures ----
+
+Window::Native* Window::native_of(HWND hwnd)
+{
+    for (const auto& native : m_natives)
+        if (native->hwnd == hwnd)
+            return native.get();
+    return nullptr;
+}
+
+Window::Native* Window::native_of(const rt::Control* control)
+{
+    for (const auto& native : m_natives)
+        if (native->model == control)
+            return native.get();
+    return nullptr;
+}
+
+LRESULT CALLBACK Window::window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->m_hwnd = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    if (auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+        return self->handle(message, wParam, lParam);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT Window::handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_ERASEBKGND: {
+        RECT client;
+        GetClientRect(m_hwnd, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, m_gdi.brush(m_form->back_color));
+        return 1;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+        if (const LRESULT brush = colour_control(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam)))
+            return brush;
+        break;
+    case WM_COMMAND:
+        if (Native* native = native_of(reinterpret_cast<HWND>(lParam)))
+            return handle_command(*native, HIWORD(wParam));
+        break;
+    case WM_TIMER:
+        if (wParam == ticker_id) {
+            // The tick itself: feed() hands the form the time, and flush() re-arms.
+            feed(nullptr);
+            return 0;
+        }
+        break;
+    case WM_ACTIVATE:
+        // The form's focus outlives a switch to another program: the native focus returns to
+        // it, rather than to the window itself as DefWindowProc would have it.
+        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam) && m_form && !m_form->ended()) {
+            give_native_focus();
+            return 0;
+        }
+        break;
+    case WM_SETFOCUS:
+        // The window itself got the focus (its focused control was hidden, say): pass it on.
+        if (m_form && !m_form->ended())
+            if (Native* native = native_of(m_form->focused()))
+                if (IsWindowVisible(native->hwnd) && IsWindowEnabled(native->hwnd))
+                    give_native_focus();
+        return 0;
+    case WM_CLOSE:
+        feed([this] { m_form->close(); });
+        return 0;
+    case WM_DESTROY:
+        m_ticker.stop();
+        m_hwnd = nullptr;
+        PostQuitMessage(m_exit_status);
+        return 0;
+    case WM_DPICHANGED: {
+        const int dpi = HIWORD(wParam);
+        m_gdi.set_dpi(dpi);
+        m_pictures.clear();
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        const SIZE outer = outer_size(dpi);
+        SetWindowPos(m_hwnd, nullptr, suggested->left, suggested->top, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        layout();
+        ++m_busy;
+        for (const auto& native : m_natives)
+            refresh(*native);
+        --m_busy;
+        InvalidateRect(m_hwnd, nullptr, TRUE);
+        return 0;
+    }
+    case WM_SYSCOLORCHANGE:
+        for (const auto& native : m_natives)
+            SendMessageW(native->hwnd, WM_SYSCOLORCHANGE, wParam, lParam);
+        RedrawWindow(m_hwnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(m_hwnd, message, wParam, lParam);
+}
+
+LRESULT Window::colour_control(HWND control, HDC dc)
+{
+    Native* native = native_of(control);
+    if (!native)
+        return 0;
+    const rt::Control& c = *native->model;
+    SetTextColor(dc, GdiObjects::colour(c.fore_color));
+    SetBkColor(dc, GdiObjects::colour(c.back_color));
+    return reinterpret_cast<LRESULT>(m_gdi.brush(c.back_color));
+}
+
+LRESULT Window::handle_command(Native& native, UINT code)
+{
+    rt::Control& c = *native.model;
+    switch (c.kind()) {
+    case rt::Kind::CommandButton:
+    case rt::Kind::OptionButton:
+        // A double click is two clicks; an option button reports the second as a double click.
+        if (code == BN_CLICKED || code == BN_DOUBLECLICKED)
+            feed([&] { m_form->click(c); });
+        return 0;
+    case rt::Kind::TextBox:
+        if (code == EN_CHANGE && !m_busy) {
+            std::string typed = text::narrow(window_text(native.hwnd));
+            feed([&] { m_form->edit(static_cast<rt::TextBox&>(c), std::move(typed)); });
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+LRESULT CALLBACK Window::control_proc(
+    HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self_data)
+{
+    auto* self = reinterpret_cast<Window*>(self_data);
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(hwnd, control_proc, subclass_id);
+    else if (Native* native = self->native_of(hwnd))
+        return self->handle_control(*native, message, wParam, lParam);
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT Window::handle_control(Native& native, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND hwnd = native.hwnd;
+    switch (message) {
+    case WM_SETFOCUS: {
+        // The player put the focus here (a click into the entry box, a press on a button);
+        // the form hears of it once the control has handled its own part.
+        const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+        if (!m_busy)
+            feed([&] { m_form->focus(*native.model); });
+        return result;
+    }
+    case WM_CHAR: {
+        if (native.model->kind() != rt::Kind::TextBox)
+            break;
+        // No character reaches the box but through its KeyPress: none while the form is busy.
+        if (m_busy)
+            return 0;
+        const auto typed = m_typed.take(static_cast<wchar_t>(wParam));
+        if (!typed)
+            return 0;
+        const std::int16_t key = typed->key_ascii();
+        std::int16_t left = 0;
+        auto& box = static_cast<rt::TextBox&>(*native.model);
+        if (!feed([&] { left = m_form->key_press(box, key); }) || left == 0 || !IsWindow(hwnd))
+            return 0;
+        // The key that KeyPress left is the one the box gets: the very units typed when it is
+        // unchanged, else the character of the new code.
+        if (left == key) {
+            for (int i = 0; i < typed->count; ++i)
+                DefSubclassProc(hwnd, WM_CHAR, typed->units[i], lParam);
+            return 0;
+        }
+        return DefSubclassProc(hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<std::uint16_t>(left)), lParam);
+    }
+    default:
+        break;
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Window::picture_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE)
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    Native* native = self ? self->native_of(hwnd) : nullptr;
+    switch (message) {
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+        if (native) {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            self->paint_picture(*native, dc);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
