@@ -1,0 +1,45 @@
+#include "radiobutton.h"
+
+#include <QKeyEvent>
+
+RadioButton::RadioButton(QWidget* parent)
+    : QRadioButton(parent)
+{
+}
+
+void RadioButton::show_value(bool value)
+{
+    if (value) {
+        setChecked(true);
+        return;
+    }
+    // Qt refuses to clear the checked button of an exclusive group; the core may.
+    const bool exclusive = autoExclusive();
+    setAutoExclusive(false);
+    setChecked(false);
+    setAutoExclusive(exclusive);
+}
+
+void RadioButton::nextCheckState()
+{
+    // The core decides: the front-end shows its Value when the core reports it.
+}
+
+void RadioButton::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            emit arrowPressed(true);
+            return;
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            emit arrowPressed(false);
+            return;
+        default:
+            break;
+        }
+    }
+    QRadioButton::keyPressEvent(event);
+}

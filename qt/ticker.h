@@ -1,0 +1,32 @@
+#pragma once
+
+// Schedules the form's next due tick. It keeps the front-end's monotonic clock, which every call
+// into the form reads through now(), and while a timer of the form runs it keeps one precise
+// single-shot Qt timer armed for the earliest due tick; on firing it hands the form the time, so
+// that every tick that came due is raised (a stalled event loop loses none), and arms again.
+// While no timer of the form runs nothing is armed, so an idle window costs nothing.
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "runtime/form.h"
+
+class Ticker {
+public:
+    Ticker();
+
+    // From now on the ticker serves `form`.
+    void attach(rt::Form& form);
+    // Milliseconds on the monotonic clock.
+    rt::Millis now() const { return m_clock.elapsed(); }
+    // The form's timers changed: arm for the earliest due tick, or disarm.
+    void rearm();
+    void stop() { m_timer.stop(); }
+
+private:
+    void fire();
+
+    rt::Form* m_form { nullptr };
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+};

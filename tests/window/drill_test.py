@@ -1,0 +1,307 @@
+#!/usr/bin/python3
+"""Numora end to end through the real window: real X key events and mouse clicks (xdotool), and
+what the player would see read back from the accessible tree (pyatspi).
+
+    drill_test.py PROGRAM CASE
+
+Runs on the private display and AT-SPI bus that `xvfb_run.py --a11y` provides. The program starts
+with NUMORA_SEED fixed; the sums to type are computed from the header cells as the accessible
+table shows them.
+"""
+
+import ctypes
+import ctypes.util
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+SEED = "20240601"
+PATIENCE = 10  # seconds that any one awaited condition may take
+SHORT_ROWS = 3
+COLUMNS = 10
+
+
+def run(*command, timeout=PATIENCE):
+    return subprocess.run(command, check=True, capture_output=True, text=True, timeout=timeout).stdout
+
+
+def wait_for(condition, what):
+    """Polls until condition() is true (and returns its value), or fails naming what it awaited;
+    `what` may be a function, to describe the state at the time of failing."""
+    deadline = time.monotonic() + PATIENCE
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what() if callable(what) else what}")
+        time.sleep(0.05)
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def showing(accessible):
+    return accessible.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def has_state(accessible, state):
+    return accessible.getState().contains(state)
+
+
+def descendants(accessible):
+    """The accessible objects under `accessible`, but not the cells of a table."""
+    for i in range(accessible.childCount):
+        child = accessible.getChildAtIndex(i)
+        if child is None:
+            continue
+        yield child
+        if child.getRoleName() != "table":
+            yield from descendants(child)
+
+
+def close_window(window_id):
+    """Asks the window to close as a window manager's close box does: WM_DELETE_WINDOW."""
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                    ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                    ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(Event)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    display = x11.XOpenDisplay(None)
+    check(display, "cannot open the X display")
+    event = Event()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window_id
+    event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    event.xclient.data[1] = 0  # CurrentTime
+    x11.XSendEvent(display, window_id, 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+class Numora:
+    """The program, launched and found: its X window and its accessible objects."""
+
+    def __init__(self, program):
+        self.process = subprocess.Popen([program], env=dict(os.environ, NUMORA_SEED=SEED))
+        try:
+            self._attach()
+        except BaseException:
+            self.stop()
+            raise
+
+    def _attach(self):
+        self.window_id = int(run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^Numora$").split()[0])
+        # Keys go where the X focus is: wait until the window has taken it.
+        wait_for(lambda: run("xdotool", "getwindowfocus").strip() == str(self.window_id),
+                 "the window to take the keyboard focus")
+        self.frame = wait_for(self._frame, "the window in the accessible tree")
+        self.objects = list(descendants(self.frame))
+        self.table = self.find("table").queryTable()
+        self.entry = self.find("text")
+        self.sign = self.find("image")
+        self.seconds = self.find("label", "100")
+
+    def _frame(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.get_process_id() == self.process.pid:
+                for j in range(app.childCount):
+                    frame = app.getChildAtIndex(j)
+                    if frame is not None and frame.getRoleName() == "frame" and frame.name == "Numora":
+                        return frame
+        return None
+
+    def find(self, role, name=None):
+        for accessible in self.objects:
+            if accessible.getRoleName() == role and (name is None or accessible.name == name):
+                return accessible
+        raise AssertionError(f"no {role} {name!r} in the accessible tree")
+
+    def cell(self, row, col):
+        return self.table.getAccessibleAt(row, col).name
+
+    def entry_text(self):
+        return self.entry.queryText().getText(0, -1)
+
+    def click(self, accessible):
+        x, y, width, height = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        run("xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2), "click", "1")
+
+    def type(self, text):
+        run("xdotool", "type", "--delay", "15", text, timeout=60)
+
+    def key(self, *names):
+        run("xdotool", "key", "--delay", "15", *names, timeout=60)
+
+    def start_drill(self):
+        self.key("Return")  # the focus starts on Start
+        # Every column header becomes one digit (the tenth reads "10" until then).
+        wait_for(lambda: all(self.cell(0, c) in "123456789" and len(self.cell(0, c)) == 1
+                             for c in range(1, COLUMNS + 1)), "the digits of a new drill")
+        wait_for(lambda: has_state(self.entry, pyatspi.STATE_FOCUSED), "the entry box to have the focus")
+
+    def exit_status(self):
+        try:
+            return self.process.wait(timeout=PATIENCE)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=PATIENCE)
+
+
+def accessible_tree(numora):
+    for role, name in [("push button", "Start"), ("push button", "Stop"), ("push button", "Exit"),
+                       ("panel", "Option"), ("radio button", "Short"), ("radio button", "Middle"),
+                       ("radio button", "Long"), ("label", "Pass"), ("label", "sec"),
+                       ("label", "Ans."), ("label", "Ver1.0"), ("text", "Ans.")]:
+        check(showing(numora.find(role, name)), f"{role} {name!r} is not showing")
+    check(has_state(numora.find("radio button", "Short"), pyatspi.STATE_CHECKED), "Short is not selected")
+    check(not showing(numora.seconds), "the hidden seconds display is showing")
+    check(not showing(numora.sign), "the hidden warning sign is showing")
+
+    # The sheet: a header row over ten columns and a header column beside three rows.
+    check((numora.table.nRows, numora.table.nColumns) == (4, 11),
+          f"the table is {numora.table.nRows} x {numora.table.nColumns}")
+    want = [[""] + [str(c) for c in range(1, 11)]] + [[str(r)] + [""] * 10 for r in range(1, 4)]
+    got = [[numora.cell(r, c) for c in range(11)] for r in range(4)]
+    check(got == want, f"the cells read {got}")
+    selected = [(r, c) for r in range(4) for c in range(11)
+                if has_state(numora.table.getAccessibleAt(r, c), pyatspi.STATE_SELECTED)]
+    check(selected == [(1, 1)], f"the selected cells are {selected}")
+
+    numora.click(numora.find("radio button", "Long"))
+    wait_for(lambda: numora.table.nRows == 11, "the long sheet's eleven rows")
+    check([numora.cell(r, 0) for r in range(11)] == [""] + [str(r) for r in range(1, 11)],
+          "the long sheet's rows are not numbered")
+    check(has_state(numora.find("radio button", "Long"), pyatspi.STATE_CHECKED), "Long is not selected")
+
+
+def enter_at_launch_starts_a_drill(numora):
+    check(has_state(numora.find("push button", "Start"), pyatspi.STATE_FOCUSED), "Start has no focus at launch")
+    numora.start_drill()
+    wait_for(lambda: showing(numora.seconds), "the seconds display to show")
+    check(all(len(numora.cell(r, 0)) == 1 and numora.cell(r, 0) in "123456789"
+              for r in range(1, SHORT_ROWS + 1)), "the row headers hold no digits")
+
+
+def short_sheet_typed_to_the_end(numora):
+    numora.start_drill()
+    columns = [int(numora.cell(0, c)) for c in range(1, COLUMNS + 1)]
+    rows = [int(numora.cell(r, 0)) for r in range(1, SHORT_ROWS + 1)]
+    sums = [[r + c for c in columns] for r in rows]
+    # Each answer digit by digit (the keys' names are the digits), then Enter.
+    numora.key(*[key for row in sums for s in row for key in [*str(s), "Return"]])
+
+    want = [[str(s) for s in row] for row in sums]
+    read = lambda: [[numora.cell(r, c) for c in range(1, COLUMNS + 1)] for r in range(1, SHORT_ROWS + 1)]
+    wait_for(lambda: read() == want, lambda: f"the sheet to read {want} (it reads {read()})")
+    # After the last answer the cursor is back on the first cell, whose text the entry box shows.
+    check(has_state(numora.table.getAccessibleAt(1, 1), pyatspi.STATE_SELECTED), "the first cell is not current")
+    wait_for(lambda: numora.entry_text() == want[0][0], "the entry box to show the first cell")
+    check(not showing(numora.sign), "the warning sign shows after right answers")
+    # The clock has stopped: its count stays.
+    count = numora.seconds.name
+    time.sleep(1.3)
+    check(numora.seconds.name == count, f"the clock went on from {count} to {numora.seconds.name}")
+
+
+def refused_letter_shows_the_sign(numora):
+    numora.start_drill()
+    numora.type("a")
+    wait_for(lambda: showing(numora.sign), "the warning sign")
+    check(numora.entry_text() == "", f"the refused letter reached the entry box: {numora.entry_text()!r}")
+    check(numora.cell(1, 1) == "", "the refused letter reached the cell")
+
+
+def wrong_answer_empties_cell_and_entry(numora):
+    numora.start_drill()
+    numora.type("99")  # no two digits add up to 99
+    wait_for(lambda: numora.cell(1, 1) == "99" and numora.entry_text() == "99", "the entry mirrored in the cell")
+    numora.key("Return")
+    wait_for(lambda: numora.cell(1, 1) == "" and numora.entry_text() == "", "the cell and the entry box emptied")
+    wait_for(lambda: showing(numora.sign), "the warning sign")
+    check(has_state(numora.table.getAccessibleAt(1, 1), pyatspi.STATE_SELECTED), "the cursor moved on")
+
+
+def paste_is_mirrored_into_the_cell(numora):
+    numora.start_drill()
+    clipboard = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet"], stdin=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        clipboard.communicate(b"42", timeout=0.5)
+    except subprocess.TimeoutExpired:
+        pass  # xclip keeps serving the clipboard until it is ended
+    try:
+        wait_for(lambda: run("xclip", "-selection", "clipboard", "-o") == "42", "the clipboard to hold 42")
+        numora.key("ctrl+v")
+        wait_for(lambda: numora.cell(1, 1) == "42" and numora.entry_text() == "42", "the pasted text in the cell")
+    finally:
+        clipboard.terminate()
+        clipboard.wait()
+
+
+def exit_button_ends_with_status_0(numora):
+    numora.click(numora.find("push button", "Exit"))
+    status = numora.exit_status()
+    check(status == 0, f"the program ended with status {status}")
+
+
+def close_box_ends_with_status_0(numora):
+    close_window(numora.window_id)
+    status = numora.exit_status()
+    check(status == 0, f"the program ended with status {status}")
+
+
+CASES = {case.__name__: case for case in [
+    accessible_tree, enter_at_launch_starts_a_drill, short_sheet_typed_to_the_end,
+    refused_letter_shows_the_sign, wrong_answer_empties_cell_and_entry, paste_is_mirrored_into_the_cell,
+    exit_button_ends_with_status_0, close_box_ends_with_status_0]}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+        print(f"usage: {sys.argv[0]} PROGRAM {{{','.join(CASES)}}}", file=sys.stderr)
+        return 2
+    program, case = sys.argv[1], sys.argv[2]
+    try:
+        numora = Numora(program)
+        try:
+            CASES[case](numora)
+        finally:
+            numora.stop()
+    except (AssertionError, subprocess.SubprocessError) as failure:
+        print(f"FAIL: {case}: {failure}", file=sys.stderr)
+        return 1
+    print(f"PASS: {case}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
