@@ -18,4 +18,5 @@ public:
 
 private:
     ca_context* m_context { nullptr };
+    bool m_tried { false }; // a context is sought once, on the first beep
 };

@@ -7,11 +7,14 @@
 #include <QApplication>
 
 #include "app/form1.h"
+#include "messages.h"
 #include "window.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.numora.Numora"));
+    quiet_environment_messages();
     Window window;
     Form1 form(window);
     // NUMORA_SEED=<number> fixes the digits of the sheets (the window tests use it); without it
