@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DNUMORA_WERROR=ON
 
-.PHONY: run test build deps-run deps-test clean
+.PHONY: run test build deps-run deps-test windows package bench clean
 
 run: deps-run build
 	./$(BUILD)/numora
@@ -22,6 +22,19 @@ deps-run:
 
 deps-test:
 	tools/deps.sh test
+
+# Numora.exe for Windows, cross-compiled with mingw-w64 into build-win32/.
+windows: deps-test
+	cmake -S win32 -B build-win32 -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/win32/toolchain-mingw64.cmake
+	cmake --build build-win32 -j $(JOBS) --target Numora
+
+# The Debian package, into build/.
+package: deps-run build
+	cd $(BUILD) && cpack -G DEB
+
+# The benchmark against a bare Qt program; gates nothing.
+bench: deps-test build
+	bench/run.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-*

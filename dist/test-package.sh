@@ -17,7 +17,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-(cd "$build" && cpack -G DEB -B "$work/out" >/dev/null)
+(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(ls "$work"/out/numora_*.deb)
 echo "package: $(basename "$deb")"
 [[ $(basename "$deb") == numora_1.0.0_amd64.deb ]] || fail "unexpected package name $(basename "$deb")"
@@ -47,6 +47,8 @@ Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r -t 10 -u "$fd" display || fail "Xvfb did not start"
 export DISPLAY=:$display
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 "$root/usr/bin/numora" 2>"$work/stderr" &
 app_pid=$!
 timeout 20 xdotool search --sync --onlyvisible --name '^Numora$' >/dev/null || fail "the installed program showed no window"
