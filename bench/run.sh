@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# Numora's benchmark: build/numora against a bare Qt Widgets window (numora_reference) of the
+# same size, both built by the same build with the same flags, on a private Xvfb display.
+#
+#   1. start-up: exec to the window mapped, exposed and its first paint, seen from outside
+#   2. peak memory (VmHWM) once the window is shown
+#   3. idle cost with the clock stopped: CPU time and wake-ups over --idle-s seconds
+#   4. with a drill started: wake-ups per second of the running clock, key to the changed cell,
+#      Start on "Long" to the repainted sheet
+#   5. the clock against the wall clock over --clock seconds, read through AT-SPI, idle and with
+#      every core kept busy
+#
+# Runs of the two programs are interleaved (A B A B ...). It prints medians with their range
+# and interquartile range, and the ratios; the raw figures stay in the results folder. This is
+# a benchmark: it gates nothing and exits 0 whatever the figures.
+#
+# Usage: bench/run.sh [--quick] [options] [BUILD_DIR]
+#   --quick          small counts and a 60 s clock (about 4 minutes in all)
+#   --n N            start-up and memory runs per program (default 15)
+#   --idle-n N       idle runs per program (default 3);  --idle-s S  their length (default 60)
+#   --drill-n N      drill runs of numora (default 3);   --run-s S   running-clock window (30)
+#   --keys N         key presses per drill run (default 20, each a digit and a Backspace)
+#   --longs N        Starts on "Long" per drill run (default 20)
+#   --clock S        clock run length (default 600); --every S  check period (default 30)
+#   --no-load        skip the clock run under load;  --only LIST  phases, of
+#                    startup,idle,drill,clock (default all)
+#   --build DIR      build folder (default build);   --out DIR  results folder
+#   --numora PATH    the program to measure (default DIR/numora)
+#   --no-build       use the programs already in DIR, without configuring or building
+#   --start-with K   what starts a drill: key (Enter, default), space, or click (on Start)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ARGS="$*"
+
+N=15 IDLE_N=3 IDLE_S=60 DRILL_N=3 RUN_S=30 KEYS=20 LONGS=20 CLOCK_S=600 EVERY=30
+LOAD=1 ONLY=startup,idle,drill,clock BUILD=build OUT= NUMORA= BUILD_IT=1 START_WITH=key
+while [ $# -gt 0 ]; do
+    case $1 in
+    --quick) N=7 IDLE_N=2 IDLE_S=15 DRILL_N=2 RUN_S=10 KEYS=10 LONGS=10 CLOCK_S=60 EVERY=15 ;;
+    --n) N=$2; shift ;;
+    --idle-n) IDLE_N=$2; shift ;;
+    --idle-s) IDLE_S=$2; shift ;;
+    --drill-n) DRILL_N=$2; shift ;;
+    --run-s) RUN_S=$2; shift ;;
+    --keys) KEYS=$2; shift ;;
+    --longs) LONGS=$2; shift ;;
+    --clock) CLOCK_S=$2; shift ;;
+    --every) EVERY=$2; shift ;;
+    --no-load) LOAD=0 ;;
+    --only) ONLY=$2; shift ;;
+    --build) BUILD=$2; shift ;;
+    --out) OUT=$2; shift ;;
+    --numora) NUMORA=$2; shift ;;
+    --no-build) BUILD_IT=0 ;;
+    --start-with) START_WITH=$2; shift ;;
+    -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    -*) echo "unknown option $1 (see --help)" >&2; exit 2 ;;
+    *) BUILD=$1 ;; # a bare argument is the build folder (make bench passes it)
+    esac
+    shift
+done
+phase() { [[ ",$ONLY," == *",$1,"* ]]; }
+say() { printf '%s\n' "$*" >&2; }
+
+# ---- packages: the program's own (tools/deps.sh), then the benchmark's ----
+bench_packages=(cmake g++ make pkg-config qt6-base-dev fonts-liberation xvfb xauth xdotool
+    libx11-dev libxtst-dev python3 python3-gi python3-pyatspi at-spi2-core dbus stress-ng)
+[ -x tools/deps.sh ] && tools/deps.sh run
+missing=()
+for p in "${bench_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    say "Installing: ${missing[*]}"
+    sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null; then sudo=(sudo); else
+            say "Run as root: apt-get update && apt-get install -y ${missing[*]}"; exit 1
+        fi
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# ---- build: the program, the reference and the observer, same build, same flags ----
+if [ "$BUILD_IT" = 1 ]; then
+    cmake -S . -B "$BUILD" -DNUMORA_WERROR=ON >/dev/null
+    cmake --build "$BUILD" -j "$(nproc)" --target numora_reference numora_observer
+    [ -n "$NUMORA" ] || cmake --build "$BUILD" -j "$(nproc)" --target numora
+fi
+NUMORA=${NUMORA:-$BUILD/numora}
+REFERENCE=$BUILD/numora_reference
+OBSERVER=$BUILD/numora_observer
+for f in "$NUMORA" "$REFERENCE" "$OBSERVER"; do
+    [ -x "$f" ] || { say "missing $f"; exit 1; }
+done
+NUMORA=$(realpath "$NUMORA") REFERENCE=$(realpath "$REFERENCE") OBSERVER=$(realpath "$OBSERVER")
+
+OUT=${OUT:-$BUILD/bench-results/$(date +%Y%m%d-%H%M%S)}
+mkdir -p "$OUT"/{startup,idle,drill,clock}
+OUT=$(realpath "$OUT")
+
+# ---- a private X display, and a quiet environment for the programs ----
+tmp=$(mktemp -d)
+xvfb_pid=
+load_pids=()
+cleanup() {
+    for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -br -nolisten tcp -noreset \
+    3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
+[ -s "$tmp/display" ] || { say "Xvfb did not start:"; cat "$tmp/xvfb.log" >&2; exit 1; }
+export DISPLAY=:$(head -n1 "$tmp/display")
+mkdir -m 700 "$tmp/xdg"
+export XDG_RUNTIME_DIR=$tmp/xdg QT_QPA_PLATFORM=xcb
+unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER QT_ACCESSIBILITY QT_LINUX_ACCESSIBILITY_ALWAYS_ON \
+    QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
+
+{
+    echo "date: $(date -Is)"
+    echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
+    echo "memory: $(awk '/MemTotal/ {printf "%.1f GiB", $2/1048576}' /proc/meminfo)"
+    echo "kernel: $(uname -r); Qt: $(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null)"
+    echo "command: bench/run.sh $ARGS"
+    echo "settings: N=$N IDLE_N=$IDLE_N IDLE_S=$IDLE_S DRILL_N=$DRILL_N RUN_S=$RUN_S KEYS=$KEYS LONGS=$LONGS CLOCK_S=$CLOCK_S EVERY=$EVERY LOAD=$LOAD"
+    echo "numora: $NUMORA ($(git rev-parse --short HEAD 2>/dev/null)$([ -z "$(git status --porcelain -- qt 2>/dev/null)" ] || echo ', qt/ uncommitted'))"
+    echo "display: Xvfb $DISPLAY, 1280x1024x24, 96 dpi, no window manager"
+} | tee "$OUT/machine.txt" >&2
+
+# Probes of the first paint: numora's first column header cell (inside its grid lines), the
+# reference's label.
+NUMORA_PROBE=138,25,31,25
+REFERENCE_PROBE=104,24,374,27
+observe() { # observe OUTFILE PROGRAM_KIND OPTIONS...
+    local out=$1 kind=$2
+    shift 2
+    local probe=$NUMORA_PROBE prog=$NUMORA
+    [ "$kind" = reference ] && probe=$REFERENCE_PROBE prog=$REFERENCE
+    if ! "$OBSERVER" --probe "$probe" "$@" -- "$prog" >"$out" 2>"$out.err"; then
+        say "  run failed: $(tail -n1 "$out.err")"
+    fi
+}
+value() { awk -v k="$1" '$1 == k { print $2; exit }' "$2"; }
+
+if phase startup; then
+    say "== start-up and memory: $N interleaved runs each (plus one warm-up each)"
+    observe "$tmp/warm-a" numora
+    observe "$tmp/warm-b" reference
+    for i in $(seq -w 1 "$N"); do
+        if [ "$((10#$i))" = 1 ]; then
+            observe "$OUT/startup/numora_$i.txt" numora --shot "$OUT/numora.ppm"
+            observe "$OUT/startup/reference_$i.txt" reference --shot "$OUT/reference.ppm"
+        else
+            observe "$OUT/startup/numora_$i.txt" numora
+            observe "$OUT/startup/reference_$i.txt" reference
+        fi
+        say "  run $i: numora $(value paint_ms "$OUT/startup/numora_$i.txt") ms," \
+            "reference $(value paint_ms "$OUT/startup/reference_$i.txt") ms to first paint"
+    done
+fi
+
+if phase idle; then
+    say "== idle, clock stopped: $IDLE_N interleaved runs of $IDLE_S s each"
+    for i in $(seq -w 1 "$IDLE_N"); do
+        for kind in numora reference; do
+            observe "$OUT/idle/${kind}_$i.txt" "$kind" --settle 1000 --idle "$IDLE_S"
+            say "  run $i $kind: $(value idle_vcsw "$OUT/idle/${kind}_$i.txt") wake-ups," \
+                "$(value idle_cpu_ms "$OUT/idle/${kind}_$i.txt") ms CPU"
+        done
+    done
+fi
+
+if phase drill; then
+    say "== drill: $DRILL_N runs of numora: Enter on Start, $RUN_S s of running clock," \
+        "$KEYS keys, $LONGS Starts on Long"
+    for i in $(seq -w 1 "$DRILL_N"); do
+        observe "$OUT/drill/numora_$i.txt" numora --start "$START_WITH" --run "$RUN_S" --keys "$KEYS" \
+            --long "$LONGS" --timeout 3000
+        f=$OUT/drill/numora_$i.txt
+        say "  run $i: $(value run_wakeups_per_s "$f") wake-ups/s; key $(value key_ms "$f") ms," \
+            "long $(value long_last_ms "$f") ms (first of each)"
+    done
+fi
+
+clock_run() { # clock_run NAME
+    local name=$1 clock_key=Return
+    [ "$START_WITH" = space ] && clock_key=space
+    say "== clock: $CLOCK_S s, $name (checks every $EVERY s)"
+    dbus-run-session -- sh -c '/usr/libexec/at-spi-bus-launcher --launch-immediately &
+        sleep 0.5; exec /usr/bin/python3 "$0" "$@"' \
+        "$PWD/bench/clock.py" --start-key "$clock_key" --duration "$CLOCK_S" --every "$EVERY" -- "$NUMORA" \
+        >"$OUT/clock/$name.txt" 2>"$OUT/clock/$name.err" || say "  clock run failed: $(tail -n2 "$OUT/clock/$name.err")"
+    grep -E '^(check|end_)' "$OUT/clock/$name.txt" | sed 's/^/  /' >&2 || true
+}
+if phase clock; then
+    clock_run idle
+    if [ "$LOAD" = 1 ]; then
+        if command -v stress-ng >/dev/null; then
+            stress-ng --cpu "$(nproc)" --timeout "$((${CLOCK_S%.*} + 120))s" --quiet &
+            load_pids+=($!)
+        else
+            for _ in $(seq "$(nproc)"); do sh -c 'while :; do :; done' & load_pids+=($!); done
+        fi
+        sleep 1
+        clock_run loaded
+        for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+        load_pids=()
+    fi
+fi
+
+python3 bench/stats.py "$OUT" | tee "$OUT/summary.md"
+say ""
+say "results: $OUT (summary.md, machine.txt, one file per run)"
