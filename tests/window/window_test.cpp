@@ -1,7 +1,12 @@
 // The window on a real X server at 96 dpi, driven in-process through Qt's own event delivery:
-// where every control sits, the colours on the screen, the Tab order, the mouse's focus and the
-// keys of the entry box. Each test function runs on a private Xvfb of its own (see
-// CMakeLists.txt); the end-to-end tests with real X key events are in drill_test.py.
+// where every control sits, the colours on the screen (the desktop's and a dark palette), the Tab
+// order, the mouse's focus and the keys of the entry box. Each test function runs on a private
+// Xvfb of its own (see CMakeLists.txt); the end-to-end tests with real X key events are in
+// drill_test.py.
+//
+// Places and sizes are stated in the design's logical pixels. Whatever is read off the screen is
+// in device pixels, the logical ones times the scale that the test runs at (QT_SCALE_FACTOR, which
+// xvfb_run.py --scale sets): CMakeLists.txt runs some functions at scale 1 and again at scale 2.
 
 #include <memory>
 
@@ -16,7 +21,6 @@
 #include <QTest>
 
 #include "app/form1.h"
-#include "qt/pictures.h"
 #include "qt/sheetview.h"
 #include "qt/window.h"
 #include "runtime/commandbutton.h"
@@ -34,10 +38,83 @@ struct Launched {
         window.open(form);
     }
     QWidget* widget(const char* name, int index = -1) { return window.widget(*form.find(name, index)); }
-    QImage screenshot() { return window.screen()->grabWindow(window.winId()).toImage(); }
+    // The window's pixels on the X server, one for each device pixel; the image says it is at
+    // ratio 1, so that it compares with the drawings themselves.
+    QImage screenshot()
+    {
+        QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+        shot.setDevicePixelRatio(1.0);
+        return shot;
+    }
 };
 
 QColor palette_colour(QPalette::ColorRole role) { return QApplication::palette().color(role); }
+
+// Device pixels per logical pixel for this run.
+qreal scale()
+{
+    bool ok = false;
+    const qreal factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    return ok ? factor : 1.0;
+}
+
+QPoint device(QPoint logical) { return logical * scale(); }
+QSize device(QSize logical) { return logical * scale(); }
+QRect device(QRect logical) { return QRect(device(logical.topLeft()), device(logical.size())); }
+
+// A widget's place in the window and size, in device pixels.
+QRect device_rect(const QWidget* widget, const QWidget* window)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    return QRectF(QPointF(widget->mapTo(window, QPoint(0, 0))) * ratio, QSizeF(widget->size()) * ratio).toRect();
+}
+
+// The dark colours of the Fusion style, as a desktop with a dark theme hands them over.
+QPalette dark_palette()
+{
+    const QColor window(0x35, 0x35, 0x35);
+    QPalette palette(window);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::Button, window);
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    palette.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    for (QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        palette.setColor(QPalette::Disabled, role, QColor(0x7f, 0x7f, 0x7f));
+    return palette;
+}
+
+// What is wrong with a region of a screenshot that should show `ground` with, where `text` is
+// valid, text in that colour: a ground that is not the region's main colour, text without the
+// few pixels of its full colour that the stems of a digit have (the rest of them are smoothed
+// into the ground), or, without text, any pixel of another colour. Empty if nothing is.
+QString region_fault(const QImage& shot, QRect region, QColor ground, QColor text)
+{
+    int grounds = 0;
+    int texts = 0;
+    QColor other;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (pixel == ground)
+                ++grounds;
+            else if (text.isValid() && pixel == text)
+                ++texts;
+            else if (!other.isValid())
+                other = pixel;
+        }
+    const int pixels = region.width() * region.height();
+    const QString counts = QStringLiteral("%1 of %2 pixels are the ground %3, %4 the text %5, another is %6")
+                               .arg(grounds).arg(pixels).arg(ground.name(), QString::number(texts),
+                                   text.name(), other.isValid() ? other.name() : QStringLiteral("none"));
+    if (text.isValid() ? grounds * 2 < pixels || texts < 3 : grounds != pixels)
+        return counts;
+    return {};
+}
 
 // One key, as a keyboard layout delivers it: the key and the text that it types.
 struct KeyStroke {
@@ -63,12 +140,19 @@ class WindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { m_desktop_palette = QApplication::palette(); }
     void init()
     {
         m_app = std::make_unique<Launched>();
         QVERIFY(QTest::qWaitForWindowActive(&m_app->window));
+        // The scale asked for is the one that the window is drawn at.
+        QCOMPARE(m_app->window.devicePixelRatioF(), scale());
     }
-    void cleanup() { m_app.reset(); }
+    void cleanup()
+    {
+        m_app.reset();
+        QApplication::setPalette(m_desktop_palette);
+    }
 
     void title_and_icon();
     void geometry_at_96_dpi_data();
@@ -78,7 +162,12 @@ private slots:
     void controls_stay_put_when_the_window_grows();
     void launch_colours_data();
     void launch_colours();
+    void seconds_show_in_red_after_a_tick_data();
     void seconds_show_in_red_after_a_tick();
+    void dark_palette_at_launch_data();
+    void dark_palette_at_launch();
+    void dark_palette_while_running_data();
+    void dark_palette_while_running();
     void warning_sign_shows_unscaled_and_cut_off();
     void tab_follows_the_cores_order();
     void mouse_focus_goes_through_the_core();
@@ -92,20 +181,27 @@ private slots:
     void runtime_error_is_shown_then_the_program_ends();
 
 private:
+    void shows_dark_colours();
+
     std::unique_ptr<Launched> m_app;
+    QPalette m_desktop_palette;
 };
 
+// The icon at 32 logical pixels is the drawing of that many device pixels: flower-64.png at scale
+// 2, not the 32 px one enlarged.
 void WindowTest::title_and_icon()
 {
     QCOMPARE(m_app->window.windowTitle(), QStringLiteral("Numora"));
-    const QImage icon = m_app->window.windowIcon().pixmap(QSize(32, 32), 1.0).toImage();
+    QImage icon = m_app->window.windowIcon().pixmap(QSize(32, 32), scale()).toImage();
+    icon.setDevicePixelRatio(1.0);
     // Compared premultiplied, as the icon keeps its pixmaps.
+    const QString drawing = QStringLiteral(":/pictures/flower-%1.png").arg(device(QSize(32, 32)).width());
     QCOMPARE(icon.convertToFormat(QImage::Format_ARGB32_Premultiplied),
-        QImage(QStringLiteral(":/pictures/flower-32.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        QImage(drawing).convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 // The design's twips divided by 15 and rounded, stated by hand; option buttons are placed from
-// the frame's outer corner (8, 16).
+// the frame's outer corner (8, 16). On the screen each is that times the scale, as is the window.
 void WindowTest::geometry_at_96_dpi_data()
 {
     QTest::addColumn<QString>("name");
@@ -116,11 +212,15 @@ void WindowTest::geometry_at_96_dpi_data()
     QTest::newRow("Exit button") << "cmdEnd" << -1 << QRect(16, 240, 73, 25);
     QTest::newRow("frame") << "Frame1" << -1 << QRect(8, 16, 81, 97);
     QTest::newRow("Short, inside the frame") << "Option1" << 0 << QRect(16, 40, 65, 17);
+    QTest::newRow("Middle, inside the frame") << "Option1" << 1 << QRect(16, 64, 65, 17);
     QTest::newRow("Long, inside the frame") << "Option1" << 2 << QRect(16, 88, 65, 17);
     QTest::newRow("entry box") << "Text1" << -1 << QRect(360, 328, 33, 25);
     QTest::newRow("warning sign, hidden") << "pic1" << -1 << QRect(408, 328, 33, 29);
     QTest::newRow("seconds, hidden") << "Label3" << -1 << QRect(184, 328, 49, 33);
     QTest::newRow("version") << "Label5" << -1 << QRect(464, 0, 41, 17);
+    QTest::newRow("Pass") << "Label1" << -1 << QRect(104, 328, 57, 25);
+    QTest::newRow("Ans.") << "Label2" << -1 << QRect(304, 328, 41, 25);
+    QTest::newRow("sec") << "Label4" << -1 << QRect(232, 336, 41, 17);
     QTest::newRow("grid, 1600 twips high at launch") << "MSFlexGrid1" << -1 << QRect(104, 24, 374, 107);
 }
 
@@ -132,9 +232,10 @@ void WindowTest::geometry_at_96_dpi()
     QCOMPARE(m_app->window.logicalDpiX(), 96);
     QCOMPARE(m_app->window.logicalDpiY(), 96);
     QCOMPARE(m_app->window.size(), QSize(510, 373));
+    QCOMPARE(m_app->screenshot().size(), device(QSize(510, 373)));
     QWidget* w = m_app->widget(name.toLatin1().constData(), index);
     QVERIFY(w);
-    QCOMPARE(QRect(w->mapTo(&m_app->window, QPoint(0, 0)), w->size()), rect);
+    QCOMPARE(device_rect(w, &m_app->window), device(rect));
 }
 
 void WindowTest::grid_height_follows_the_length_data()
@@ -170,7 +271,7 @@ void WindowTest::controls_stay_put_when_the_window_grows()
     for (const auto& [w, rect] : before)
         QCOMPARE(w->geometry(), rect);
     // The new room shows the window's background once it is painted.
-    QTRY_COMPARE(m_app->screenshot().pixelColor(700, 500), palette_colour(QPalette::Window));
+    QTRY_COMPARE(m_app->screenshot().pixelColor(device(QPoint(700, 500))), palette_colour(QPalette::Window));
 }
 
 // Points of the launch screen, with the grid's corner at (104, 24), columns 500 twips wide
@@ -193,16 +294,26 @@ void WindowTest::launch_colours()
 {
     QFETCH(QPoint, point);
     QFETCH(QColor, colour);
-    QCOMPARE(m_app->screenshot().pixelColor(point), colour);
+    QCOMPARE(m_app->screenshot().pixelColor(device(point)), colour);
+}
+
+// The red is the design's own RGB value, whatever the desktop's colours.
+void WindowTest::seconds_show_in_red_after_a_tick_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("the desktop's colours") << QApplication::palette();
+    QTest::newRow("a dark palette") << dark_palette();
 }
 
 void WindowTest::seconds_show_in_red_after_a_tick()
 {
+    QFETCH(QPalette, palette);
+    QApplication::setPalette(palette);
     QTest::mouseClick(m_app->widget("cmdStart"), Qt::LeftButton);
     auto* seconds = static_cast<QLabel*>(m_app->widget("Label3"));
     QVERIFY(seconds->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(seconds->text(), QStringLiteral("1"), 3000);
-    const QImage shot = m_app->screenshot().copy(184, 328, 49, 33);
+    const QImage shot = m_app->screenshot().copy(device(QRect(184, 328, 49, 33)));
     int red = 0;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x)
@@ -211,7 +322,8 @@ void WindowTest::seconds_show_in_red_after_a_tick()
 }
 
 // The sign is drawn at its own 32 x 32 pixels over the menu colour; the box is 29 pixels high,
-// so its three bottom rows are cut off rather than the sign shrunk.
+// so its three bottom rows are cut off rather than the sign shrunk. At scale 2 the pixels are
+// those of warning-64.png, the drawing made for that size.
 void WindowTest::warning_sign_shows_unscaled_and_cut_off()
 {
     QTest::mouseClick(m_app->widget("cmdStart"), Qt::LeftButton);
@@ -220,13 +332,87 @@ void WindowTest::warning_sign_shows_unscaled_and_cut_off()
     QTest::keyClick(entry, Qt::Key_A);
     QTRY_VERIFY(m_app->widget("pic1")->isVisible());
 
-    QImage expected(33, 29, QImage::Format_RGB32);
+    const QRect box = device(QRect(408, 328, 33, 29));
+    QImage expected(box.size(), QImage::Format_RGB32);
     expected.fill(QApplication::palette("QMenu").color(QPalette::Window));
     {
+        const QString drawing = QStringLiteral(":/pictures/warning-%1.png").arg(device(QSize(32, 32)).width());
+        const QImage sign(drawing);
+        QVERIFY2(!sign.isNull(), qPrintable(drawing));
         QPainter painter(&expected);
-        painter.drawPixmap(0, 0, load_picture("warning").pixmap(QSize(32, 32), 1.0));
+        painter.drawImage(0, 0, sign);
     }
-    QTRY_COMPARE(m_app->screenshot().copy(408, 328, 33, 29).convertToFormat(QImage::Format_RGB32), expected);
+    QTRY_COMPARE(m_app->screenshot().copy(box).convertToFormat(QImage::Format_RGB32), expected);
+}
+
+// Regions of the window once the player has typed 7 into cell (1, 1), pressed cell (2, 3) and
+// typed 8 there: the grid's corner is at (104, 24), its columns 500 twips wide (edges at 33, 67,
+// 100 ... 367 px) and its rows 400 twips high (edges at 27, 53, 80, 107 px); each cell holds its
+// lines along its right and bottom edges. The system colours follow the palette, the design's
+// RGB lines and ground stay.
+void WindowTest::dark_palette_at_launch_data()
+{
+    QTest::addColumn<QRect>("region");
+    QTest::addColumn<QColor>("ground");
+    QTest::addColumn<QColor>("text"); // invalid: none
+    const QColor window(0x35, 0x35, 0x35);
+    const QColor base(0x2a, 0x2a, 0x2a);
+    const QColor none;
+    QTest::newRow("window background") << QRect(250, 150, 100, 100) << window << none;
+    QTest::newRow("Pass: button text on the button face") << QRect(104, 328, 57, 25) << window << QColor(Qt::white);
+    QTest::newRow("header cell (0, 1): its digit in button text")
+        << QRect(137, 24, 33, 26) << window << QColor(Qt::white);
+    QTest::newRow("header cell (1, 0): its digit in button text")
+        << QRect(104, 51, 32, 25) << window << QColor(Qt::white);
+    QTest::newRow("answer cell (1, 1): 7 in text on base") << QRect(137, 51, 33, 25) << base << QColor(Qt::white);
+    QTest::newRow("empty answer cell (3, 5)") << QRect(271, 104, 32, 26) << base << none;
+    QTest::newRow("current cell (2, 3): 8 highlighted")
+        << QRect(204, 77, 32, 26) << QColor(0x2a, 0x82, 0xda) << QColor(Qt::black);
+    QTest::newRow("entry box: 8 in text on base") << QRect(363, 331, 27, 19) << base << QColor(Qt::white);
+    QTest::newRow("black line between header cells") << QRect(170, 24, 1, 26) << QColor(0, 0, 0) << none;
+    QTest::newRow("grey line between answer cells") << QRect(170, 51, 1, 25) << QColor(192, 192, 192) << none;
+    QTest::newRow("grey line under an answer row") << QRect(204, 103, 32, 1) << QColor(192, 192, 192) << none;
+    QTest::newRow("dark grey beyond the last column") << QRect(471, 24, 7, 107) << QColor(128, 128, 128) << none;
+}
+
+// A dark desktop before the program starts.
+void WindowTest::dark_palette_at_launch()
+{
+    m_app.reset();
+    QApplication::setPalette(dark_palette());
+    m_app = std::make_unique<Launched>();
+    QVERIFY(QTest::qWaitForWindowActive(&m_app->window));
+    shows_dark_colours();
+}
+
+void WindowTest::dark_palette_while_running_data() { dark_palette_at_launch_data(); }
+
+// The desktop turns dark while the program runs.
+void WindowTest::dark_palette_while_running()
+{
+    QApplication::setPalette(dark_palette());
+    shows_dark_colours();
+}
+
+void WindowTest::shows_dark_colours()
+{
+    QFETCH(QRect, region);
+    QFETCH(QColor, ground);
+    QFETCH(QColor, text);
+    QWidget* entry = m_app->widget("Text1");
+    QTest::mouseClick(entry, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), entry);
+    QTest::keyClicks(entry, "7");
+    auto* grid = static_cast<SheetView*>(m_app->widget("MSFlexGrid1"));
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(2, 3).center());
+    QTRY_COMPARE(QApplication::focusWidget(), entry);
+    QTest::keyClicks(entry, "8");
+    QCOMPARE(m_app->form.MSFlexGrid1.text_at(1, 1), "7");
+    QCOMPARE(m_app->form.MSFlexGrid1.text_at(2, 3), "8");
+
+    QString fault;
+    QTRY_VERIFY2((fault = region_fault(m_app->screenshot(), device(region), ground, text)).isEmpty(),
+        qPrintable(fault));
 }
 
 // The core's order: Start 0, Exit 1, Stop 5, the grid 6 (which hands the focus to the entry

@@ -2,9 +2,11 @@
 """Runs one command on a private X server, a new one each time, so that no window test touches
 the display or the buses of the machine it runs on.
 
-    xvfb_run.py [--a11y] [--timeout SECONDS] -- COMMAND [ARGUMENTS...]
+    xvfb_run.py [--a11y] [--scale FACTOR] [--timeout SECONDS] -- COMMAND [ARGUMENTS...]
 
 The X server is Xvfb on a display number that it picks itself (-displayfd), at 96 dots per inch.
+Qt draws at one device pixel per logical pixel unless --scale asks for more (QT_SCALE_FACTOR, the
+one scaling setting that is passed on; the user's own are cleared).
 The command always gets a private D-Bus session bus (dbus-run-session). With --a11y that session
 also gets an AT-SPI bus (at-spi-bus-launcher) and Qt's accessibility bridge is switched on, so
 the command can read the accessible tree with pyatspi. The command runs in a process group of its
@@ -177,6 +179,7 @@ def inside_session(arguments):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--a11y", action="store_true", help="start an AT-SPI bus as well")
+    parser.add_argument("--scale", type=float, help="device pixels per logical pixel for Qt")
     parser.add_argument("--timeout", type=float, default=120, help="seconds the command may take")
     parser.add_argument("--inside-session", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("command", nargs=argparse.REMAINDER)
@@ -200,6 +203,8 @@ def main():
             environment.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime_dir)
             if arguments.a11y:
                 environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+            if arguments.scale:
+                environment["QT_SCALE_FACTOR"] = f"{arguments.scale:g}"
             session = [
                 "dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inside-session",
             ] + (["--a11y"] if arguments.a11y else []) + ["--"] + arguments.command
