@@ -15,7 +15,10 @@ class Session:
         self._procs = []
         self.tmp = tempfile.mkdtemp(prefix="numora-session-")
         self.env = dict(os.environ)
-        self.env.pop("WAYLAND_DISPLAY", None)
+        # Nothing of the desktop that runs the tests reaches the program.
+        for name in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON",
+                     "QT_ACCESSIBILITY", "QT_SCALE_FACTOR", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE"):
+            self.env.pop(name, None)
         self.env["QT_QPA_PLATFORM"] = "xcb"
         self.env["XDG_RUNTIME_DIR"] = self.tmp
         read_fd, write_fd = os.pipe()
