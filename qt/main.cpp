@@ -5,6 +5,8 @@
 #include <memory>
 
 #include <QApplication>
+#include <QPixmapCache>
+#include <QStyleHints>
 
 #include "app/form1.h"
 #include "messages.h"
@@ -12,9 +14,17 @@
 
 int main(int argc, char* argv[])
 {
+    // Qt's shared-memory images make every repaint wait for the X server, waking the program
+    // twice more for each tick of the clock; the window is small enough to send as it is.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.numora.Numora"));
     quiet_environment_messages();
+    // An idle window wakes for nothing: no blinking caret, and no pixmap cache whose ageing
+    // timer fires half a minute after start-up.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+    QPixmapCache::setCacheLimit(0);
     Window window;
     Form1 form(window);
     // NUMORA_SEED=<number> fixes the digits of the sheets (the window tests use it); without it

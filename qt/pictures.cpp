@@ -2,7 +2,7 @@
 
 #include <algorithm> // std::min_element
 
-#include <QImageReader>
+#include <QFile>
 
 // Registers the resources of this library: a static library's resources are not registered by
 // themselves, and the call makes the linker keep them. Q_INIT_RESOURCE works only outside any
@@ -21,14 +21,13 @@ QIcon load_picture(const std::string& name)
     register_resources();
     const QString base = QStringLiteral(":/pictures/") + QString::fromStdString(name);
     QIcon picture;
-    for (int size : { 16, 32, 48, 64, 128, 256 }) {
+    // Up to 64 px, twice the title bar's size; docks and menus take larger icons from the
+    // icon theme. Each image is decoded when added, so larger ones would only slow start-up.
+    for (int size : { 16, 32, 48, 64 }) {
         const QString file = base + QStringLiteral("-%1.png").arg(size);
-        if (QImageReader(file).canRead())
+        if (QFile::exists(file))
             picture.addFile(file, QSize(size, size));
     }
-    // Added last, so that the icon keeps its pixmap engine and the drawings stay as they are.
-    if (QImageReader::supportedImageFormats().contains("svg"))
-        picture.addFile(base + QStringLiteral(".svg"));
     return picture;
 }
 

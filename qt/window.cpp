@@ -68,6 +68,8 @@ Window::~Window()
 void Window::open(rt::Form& form)
 {
     m_form = &form;
+    // The window's font first, so that no control is ever measured in another face.
+    setFont(to_qfont(form.font));
     setWindowTitle(qstring(form.Caption));
     setWindowIcon(load_picture(form.icon));
     for (rt::Control* control : form.controls())
