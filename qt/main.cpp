@@ -20,6 +20,7 @@ int main(int argc, char* argv[])
         qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.numora.Numora"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(NUMORA_VERSION));
     quiet_environment_messages();
     // An idle window wakes for nothing: no blinking caret, and no pixmap cache whose ageing
     // timer fires half a minute after start-up.
