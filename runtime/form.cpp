@@ -207,9 +207,10 @@ void Form::advance_time(Millis now)
         if (!next)
             break;
         // The tick happens at its due time, and the next one is due an interval later,
-        // however late this call comes: ticks neither drift nor get lost.
+        // however late this call comes: ticks neither drift nor get lost. (No tick is due
+        // beyond the end of the clock's range.)
         m_now = *next->due();
-        next->m_due = m_now + next->Interval();
+        next->m_due = later(m_now, next->Interval());
         dispatch([next] {
             if (next->on_timer)
                 next->on_timer();

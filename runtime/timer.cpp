@@ -17,7 +17,7 @@ void Timer::set_Interval(std::int32_t interval)
 void Timer::restart()
 {
     if (Enabled() && m_interval > 0)
-        m_due = form().now() + m_interval;
+        m_due = later(form().now(), m_interval);
     else
         m_due.reset();
     form().timer_changed();

@@ -5,6 +5,7 @@
 // already enabled keeps its phase; enabling a disabled one, or changing the interval, starts a
 // new interval from the form's present time.
 
+#include <limits>
 #include <optional>
 
 #include "control.h"
@@ -13,6 +14,14 @@ namespace rt {
 
 // Milliseconds on the front-end's monotonic clock.
 using Millis = std::int64_t;
+
+// An interval later than `t`; nothing where that lies beyond the clock's range.
+constexpr std::optional<Millis> later(Millis t, std::int32_t interval)
+{
+    if (t > std::numeric_limits<Millis>::max() - interval)
+        return std::nullopt;
+    return t + interval;
+}
 
 class Timer : public Control {
 public:

@@ -195,6 +195,25 @@ TEST(timer, a_tick_that_stops_its_timer_ends_the_catch_up)
     EXPECT_EQ(ticks, 3);
 }
 
+// A time near the end of the clock's range once overflowed the next tick's due time.
+TEST(timer, a_time_at_the_end_of_the_range_does_not_overflow)
+{
+    FakeHost host;
+    TestForm form(host);
+    int ticks = 0;
+    form.timer.on_timer = [&] { ++ticks; };
+    form.start();
+    const rt::Millis end = std::numeric_limits<rt::Millis>::max();
+    form.advance_time(end - 1500);
+    form.timer.set_Enabled(true);
+    form.advance_time(end);
+    EXPECT_EQ(ticks, 1); // at end - 500; the next one would lie beyond the range
+    EXPECT_EQ(form.next_due(), std::nullopt);
+    form.timer.set_Enabled(false);
+    form.timer.set_Enabled(true);
+    EXPECT_EQ(form.next_due(), std::nullopt);
+}
+
 TEST(grid, reshaping_keeps_the_text_of_the_cells_that_remain)
 {
     FakeHost host;
