@@ -13,22 +13,30 @@ PictureView::PictureView(QWidget* parent)
     setAutoFillBackground(true);
 }
 
-void PictureView::set_picture(QIcon picture)
+void PictureView::set_picture(std::string name)
 {
-    m_picture = std::move(picture);
-    m_size = picture_size(m_picture);
+    m_name = std::move(name);
+    m_picture = QIcon();
     updateGeometry();
     update();
 }
 
-QSize PictureView::sizeHint() const { return m_size; }
+const QIcon& PictureView::picture() const
+{
+    if (m_picture.isNull() && !m_name.empty())
+        m_picture = load_picture(m_name);
+    return m_picture;
+}
+
+QSize PictureView::sizeHint() const { return picture_size(picture()); }
 
 QSize PictureView::minimumSizeHint() const { return { 0, 0 }; }
 
 void PictureView::paintEvent(QPaintEvent*)
 {
-    if (m_picture.isNull())
+    const QIcon& shown = picture();
+    if (shown.isNull())
         return;
     QPainter painter(this);
-    painter.drawPixmap(QPoint(0, 0), m_picture.pixmap(m_size, devicePixelRatioF()));
+    painter.drawPixmap(QPoint(0, 0), shown.pixmap(picture_size(shown), devicePixelRatioF()));
 }

@@ -68,10 +68,11 @@ Window::~Window()
 void Window::open(rt::Form& form)
 {
     m_form = &form;
-    // The window's font first, so that no control is ever measured in another face.
+    // The window's font first, and as the application's, so that nothing is ever measured or
+    // drawn in another face (loading one costs start-up time).
+    QApplication::setFont(to_qfont(form.font));
     setFont(to_qfont(form.font));
     setWindowTitle(qstring(form.Caption));
-    setWindowIcon(load_picture(form.icon));
     for (rt::Control* control : form.controls())
         build(*control);
     label_entry_boxes();
@@ -151,7 +152,7 @@ QWidget* Window::make_widget(rt::Control& control, QWidget* parent)
     }
     case Kind::PictureBox: {
         auto* view = new PictureView(parent);
-        view->set_picture(load_picture(static_cast<const rt::PictureBox&>(control).picture));
+        view->set_picture(static_cast<const rt::PictureBox&>(control).picture);
         return view;
     }
     case Kind::Grid: {
@@ -402,7 +403,14 @@ bool Window::event(QEvent* event)
     // The system colours are looked up anew when the desktop's palette changes.
     if (event->type() == QEvent::ApplicationPaletteChange && m_form)
         refresh_all();
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    // The icon waits until the window has first been drawn: decoding it would only delay the
+    // window's first appearance, and the title bar shows it a moment later all the same.
+    if (event->type() == QEvent::UpdateRequest && m_form && !m_icon_set) {
+        m_icon_set = true;
+        QMetaObject::invokeMethod(this, [this] { setWindowIcon(load_picture(m_form->icon)); }, Qt::QueuedConnection);
+    }
+    return handled;
 }
 
 // ---- Focus ----

@@ -92,6 +92,7 @@ private:
     Ticker m_ticker;
     Beep m_beep;
     Qt::FocusReason m_focus_reason { Qt::OtherFocusReason }; // why the core's focus moves now
+    bool m_icon_set { false }; // the icon is set once the window has first been drawn
     bool m_applying_focus { false }; // giving the native focus to the core's control
     bool m_routing_qt_focus { false }; // telling the core of a focus move that Qt made
 };

@@ -192,6 +192,8 @@ private:
 void WindowTest::title_and_icon()
 {
     QCOMPARE(m_app->window.windowTitle(), QStringLiteral("Numora"));
+    // The icon is set once the window has first been drawn.
+    QTRY_VERIFY(!m_app->window.windowIcon().isNull());
     QImage icon = m_app->window.windowIcon().pixmap(QSize(32, 32), scale()).toImage();
     icon.setDevicePixelRatio(1.0);
     // Compared premultiplied, as the icon keeps its pixmaps.
