@@ -24,7 +24,7 @@ echo "package: $(basename "$deb")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"
-for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6 libcanberra0 fonts-liberation; do
+for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins libcanberra0 fonts-liberation; do
     grep -q "\b$lib\b" <<<"$depends" || fail "package does not depend on $lib"
 done
 

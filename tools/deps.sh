@@ -38,4 +38,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 # wine's 32-bit half wants the i386 architecture; without it wine64 alone serves Numora.exe.
 "${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get install -y -q "${missing[@]}"
