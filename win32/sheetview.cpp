@@ -8,6 +8,7 @@
 #include "gdiobjects.h"
 #include "runtime/twips.h"
 #include "text.h"
+#include "windowproc.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ SheetView::SheetView(HINSTANCE instance, HWND parent, const rt::FlexGrid& grid, 
     , m_gdi(gdi)
     , m_on_click(std::move(on_click))
 {
-    register_class(instance, proc);
+    register_class(instance, object_window_proc<SheetView>);
     m_hwnd = CreateWindowExW(0, class_name, L"Sheet", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent, nullptr,
         instance, this);
 }
@@ -198,18 +199,6 @@ void SheetView::draw_cell(HDC dc, std::int32_t row, std::int32_t col, const RECT
         SetTextColor(dc, RGB(0, 0, 0));
         DrawFocusRect(dc, &inside);
     }
-}
-
-LRESULT CALLBACK SheetView::proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE) {
-        auto* view = static_cast<SheetView*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        view->m_hwnd = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
-    }
-    if (auto* view = reinterpret_cast<SheetView*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
-        return view->handle(message, wParam, lParam);
-    return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 LRESULT SheetView::handle(UINT message, WPARAM wParam, LPARAM lParam)

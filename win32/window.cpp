@@ -17,6 +17,7 @@
 #include "runtime/textbox.h"
 #include "runtime/twips.h"
 #include "text.h"
+#include "windowproc.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ void Window::create_window(int show_command)
     // One window per process: the classes are registered with it.
     WNDCLASSEXW wc {};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = window_proc;
+    wc.lpfnWndProc = object_window_proc<Window>;
     wc.hInstance = m_instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hIcon = m_pictures.shared_icon(m_form->icon, GetSystemMetrics(SM_CXICON));
@@ -494,18 +495,6 @@ Window::Native* Window::native_of(const rt::Control* control)
         if (native->model == control)
             return native.get();
     return nullptr;
-}
-
-LRESULT CALLBACK Window::window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->m_hwnd = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    if (auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
-        return self->handle(message, wParam, lParam);
-    return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 LRESULT Window::handle(UINT message, WPARAM wParam, LPARAM lParam)

@@ -71,7 +71,8 @@ private:
         bool dirty { true };
     };
 
-    static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    template <class T>
+    friend LRESULT CALLBACK object_window_proc(HWND, UINT, WPARAM, LPARAM);
     static LRESULT CALLBACK picture_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK control_proc(
         HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
