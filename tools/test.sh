@@ -24,7 +24,7 @@ suite() {
     fi
 }
 
-suite "unit and window tests" ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+suite "unit and window tests" ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)"
 [ -x fuzz/sanitize.sh ] && suite "tests under ASan and UBSan" fuzz/sanitize.sh
 [ -x fuzz/run.sh ] && suite "event-stream fuzzing" fuzz/run.sh 60
 [ -x dist/test-package.sh ] && suite "Debian package and desktop files" dist/test-package.sh "$build"
