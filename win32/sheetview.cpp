@@ -64,17 +64,6 @@ void fill(HDC dc, RECT r, HBRUSH brush)
         FillRect(dc, &r, brush);
 }
 
-ATOM register_class(HINSTANCE instance, WNDPROC proc)
-{
-    WNDCLASSEXW wc {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = class_name;
-    return RegisterClassExW(&wc);
-}
-
 } // namespace
 
 SheetView::SheetView(HINSTANCE instance, HWND parent, const rt::FlexGrid& grid, GdiObjects& gdi, ClickHandler on_click)
@@ -82,7 +71,7 @@ SheetView::SheetView(HINSTANCE instance, HWND parent, const rt::FlexGrid& grid, 
     , m_gdi(gdi)
     , m_on_click(std::move(on_click))
 {
-    register_class(instance, object_window_proc<SheetView>);
+    register_window_class(instance, class_name, object_window_proc<SheetView>);
     m_hwnd = CreateWindowExW(0, class_name, L"Sheet", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent, nullptr,
         instance, this);
 }

@@ -136,23 +136,10 @@ void Window::show(rt::Form& form, int show_command)
 void Window::create_window(int show_command)
 {
     // One window per process: the classes are registered with it.
-    WNDCLASSEXW wc {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = object_window_proc<Window>;
-    wc.hInstance = m_instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hIcon = m_pictures.shared_icon(m_form->icon, GetSystemMetrics(SM_CXICON));
-    wc.hIconSm = m_pictures.shared_icon(m_form->icon, GetSystemMetrics(SM_CXSMICON));
-    wc.lpszClassName = window_class;
-    RegisterClassExW(&wc);
-
-    WNDCLASSEXW pc {};
-    pc.cbSize = sizeof pc;
-    pc.lpfnWndProc = picture_proc;
-    pc.hInstance = m_instance;
-    pc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    pc.lpszClassName = picture_class;
-    RegisterClassExW(&pc);
+    register_window_class(m_instance, window_class, object_window_proc<Window>,
+        m_pictures.shared_icon(m_form->icon, GetSystemMetrics(SM_CXICON)),
+        m_pictures.shared_icon(m_form->icon, GetSystemMetrics(SM_CXSMICON)));
+    register_window_class(m_instance, picture_class, picture_proc);
 
     // Made hidden at a guessed size, then sized for the DPI of the monitor it landed on.
     const SIZE guess = outer_size(USER_DEFAULT_SCREEN_DPI);

@@ -3,7 +3,8 @@
 // The window procedure of a window class whose messages one C++ object handles. The object
 // comes as CreateWindowExW's creation parameter; from WM_NCCREATE on it is kept in the window's
 // user data, knows its window handle (m_hwnd) and gets every message through its handle().
-// A class that uses it makes this template its friend.
+// A class that uses it makes this template its friend. register_window_class registers a
+// class of the program's own, with the arrow cursor.
 
 #include <windows.h>
 
@@ -18,4 +19,18 @@ LRESULT CALLBACK object_window_proc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     if (auto* self = reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
         return self->handle(message, wParam, lParam);
     return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+inline ATOM register_window_class(HINSTANCE instance, const wchar_t* name, WNDPROC proc, HICON icon = nullptr,
+    HICON small_icon = nullptr)
+{
+    WNDCLASSEXW wc {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hIcon = icon;
+    wc.hIconSm = small_icon;
+    wc.lpszClassName = name;
+    return RegisterClassExW(&wc);
 }
