@@ -33,7 +33,7 @@ struct ControlDesign {
     int index; // within a control array, else -1
     std::string_view container; // empty: the window
     Twips left, top, width, height;
-    int tab_index; // -1: none
+    int TabIndex; // -1: none
     std::string_view caption;
     Font font;
     Extras extras {};
@@ -86,12 +86,12 @@ Form1::Form1(rt::Host& host)
     , Label4(create<rt::Label>("Label4"))
     , Label3(create<rt::Label>("Label3"))
 {
-    Caption = "Numora";
+    set_Caption("Numora");
     client_width = 7656;
     client_height = 5592;
     font = window_font;
-    back_color = sys::ButtonFace;
-    fore_color = sys::ButtonText;
+    BackColor = sys::ButtonFace;
+    ForeColor = sys::ButtonText;
     icon = "flower";
     apply_design();
     wire_events();
@@ -112,27 +112,27 @@ void Form1::apply_design()
         if (!c || c->kind() != d.kind)
             throw std::logic_error("design names a control that the window lacks");
         c->geometry = { d.left, d.top, d.width, d.height };
-        c->tab_index = d.tab_index;
+        c->TabIndex = d.TabIndex;
         c->font = d.font;
         c->container = d.container.empty() ? nullptr : find(d.container);
         const Extras& x = d.extras;
         if (x.back)
-            c->back_color = *x.back;
+            c->BackColor = *x.back;
         if (x.fore)
-            c->fore_color = *x.fore;
+            c->ForeColor = *x.fore;
         c->set_Visible(x.visible);
         c->set_Enabled(x.enabled);
         const std::string caption { d.caption };
         switch (d.kind) {
         case Kind::CommandButton:
-            static_cast<rt::CommandButton*>(c)->Caption = caption;
+            static_cast<rt::CommandButton*>(c)->set_Caption(caption);
             break;
         case Kind::OptionButton:
-            static_cast<rt::OptionButton*>(c)->Caption = caption;
+            static_cast<rt::OptionButton*>(c)->set_Caption(caption);
             static_cast<rt::OptionButton*>(c)->design_value(x.value);
             break;
         case Kind::Frame:
-            static_cast<rt::Frame*>(c)->Caption = caption;
+            static_cast<rt::Frame*>(c)->set_Caption(caption);
             break;
         case Kind::Label:
             static_cast<rt::Label*>(c)->set_Caption(caption);

@@ -570,14 +570,14 @@ private:
         for (const rt::Control* c : form.controls())
             if (c->is_tab_stop() && c->can_focus())
                 stops.push_back(c);
-        std::ranges::sort(stops, {}, &rt::Control::tab_index);
-        const int from = form.focused()->tab_index;
+        std::ranges::sort(stops, {}, &rt::Control::TabIndex);
+        const int from = form.focused()->TabIndex;
         const rt::Control* want = nullptr;
         if (forward) {
-            auto next = std::ranges::find_if(stops, [&](const rt::Control* c) { return c->tab_index > from; });
+            auto next = std::ranges::find_if(stops, [&](const rt::Control* c) { return c->TabIndex > from; });
             want = next != stops.end() ? *next : stops.front();
         } else {
-            auto prev = std::ranges::find_if(stops.rbegin(), stops.rend(), [&](const rt::Control* c) { return c->tab_index < from; });
+            auto prev = std::ranges::find_if(stops.rbegin(), stops.rend(), [&](const rt::Control* c) { return c->TabIndex < from; });
             want = prev != stops.rend() ? *prev : stops.back();
         }
         const bool via_grid = want == &form.MSFlexGrid1;

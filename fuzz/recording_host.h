@@ -2,8 +2,9 @@
 
 // The host of the event-stream fuzzer: it counts what the form tells it instead of logging it,
 // so that a stream of a million events runs in bounded memory, and it checks the host contract
-// as the form keeps it: changes are told inside an event only, the focus and the timers once the
-// outermost event has returned, and the focus is never told to rest on the grid.
+// as the form keeps it: one record per event, handed over once the outermost event has returned,
+// every changed cell inside the grid, the current cell reported with its final place and text,
+// and the focus never told to rest on the grid.
 
 #include <cstdio>
 #include <string>
@@ -21,46 +22,49 @@ public:
         m_grid = &grid;
     }
 
-    void changed(const rt::Control& control, rt::Property what) override
+    void update(const rt::Update& update) override
     {
-        ++changes;
+        ++updates;
+        changes += static_cast<long long>(update.controls.size() + update.cells.size());
+        if (m_form && !m_form->pending().controls.empty())
+            broken("the record was handed over with changes still pending");
+        for (const rt::CellChange& cell : update.cells)
+            if (cell.grid == m_grid && !m_grid->contains(cell.row, cell.col))
+                broken("a changed cell lies outside the grid");
+        if (update.current && update.current->grid == m_grid
+            && (update.current->row != m_grid->Row() || update.current->col != m_grid->Col()
+                || update.current->text != m_grid->Text()))
+            broken("the current cell was reported other than the event left it");
+        if (m_form && update.next_due != (m_form->ended() ? std::nullopt : m_form->next_due()))
+            broken("the record's next tick is not the form's");
+        if (update.focus_moved) {
+            if (update.focus && update.focus == m_grid)
+                broken("the host was told to put the focus on the grid");
+            focus = update.focus;
+            focus_told = true;
+        }
+        if (update.timers_changed)
+            ++timer_reports;
+        if (update.ended)
+            ended = true;
+        if (update.error) {
+            if (error_text.empty())
+                error_text = *update.error;
+            ++errors;
+        }
+    }
+
+    void beep() override
+    {
         if (m_form && !m_form->busy())
-            broken("a change was told outside an event");
-        if (what == rt::Property::Cell && &control == m_grid
-            && !m_grid->contains(m_grid->changed_row(), m_grid->changed_col()))
-            broken("a changed cell lies outside the grid");
-    }
-
-    void focus_changed(const rt::Control* control) override
-    {
-        if (m_form && m_form->busy())
-            broken("the focus was told while an event was still running");
-        if (control && control == m_grid)
-            broken("the host was told to put the focus on the grid");
-        focus = control;
-        focus_told = true;
-    }
-
-    void timers_changed() override
-    {
-        if (m_form && m_form->busy())
-            broken("a timer change was told while an event was still running");
-        ++timer_reports;
-    }
-
-    void beep() override { ++beeps; }
-    void end_program() override { ended = true; }
-
-    void runtime_error(const rt::RuntimeError& error) override
-    {
-        if (error_text.empty())
-            error_text = error.what();
-        ++errors;
+            broken("a beep came outside an event");
+        ++beeps;
     }
 
     // The first contract breach, if any; the fuzzer stops at it after the event.
     const char* breach { nullptr };
 
+    long long updates { 0 };
     long long changes { 0 };
     long long timer_reports { 0 };
     long long beeps { 0 };

@@ -3,12 +3,54 @@
 #include <map>
 
 #include <QAccessibleWidget>
+#include <QHash>
 #include <QPointer>
+#include <QWidget>
 #include <QWindow>
 
-#include "sheetview.h"
+#include "look.h"
+#include "present/accessible.h"
+#include "present/geometry.h"
 
 namespace {
+
+// The widgets that the window registered, with what each shows as.
+struct Exposed {
+    enum class As { Sheet, Picture, Window } as;
+    const rt::FlexGrid* grid { nullptr };
+};
+QHash<const QObject*, Exposed>& exposed()
+{
+    static QHash<const QObject*, Exposed> widgets;
+    return widgets;
+}
+
+const rt::FlexGrid& grid_of(const QWidget* view) { return *exposed().value(view).grid; }
+
+present::SheetGeometry geometry_of(const QWidget* view)
+{
+    return { grid_of(view), { view->logicalDpiX(), view->logicalDpiY() } };
+}
+
+QAccessible::Role qt_role(present::Role role)
+{
+    switch (role) {
+    case present::Role::ColumnHeader:
+        return QAccessible::ColumnHeader;
+    case present::Role::RowHeader:
+        return QAccessible::RowHeader;
+    case present::Role::Cell:
+        return QAccessible::Cell;
+    case present::Role::Table:
+        return QAccessible::Table;
+    case present::Role::Graphic:
+        return QAccessible::Graphic;
+    case present::Role::Window:
+        return QAccessible::Window;
+    default:
+        return QAccessible::NoRole;
+    }
+}
 
 class SheetTable;
 
@@ -16,14 +58,14 @@ class SheetTable;
 // once the grid no longer has its row or column.
 class SheetCell : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
-    SheetCell(SheetView* view, int row, int col)
+    SheetCell(QWidget* view, int row, int col)
         : m_view(view)
         , m_row(row)
         , m_col(col)
     {
     }
 
-    bool isValid() const override { return m_view && m_view->grid().contains(m_row, m_col); }
+    bool isValid() const override { return m_view && grid().contains(m_row, m_col); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
@@ -36,7 +78,7 @@ public:
     {
         if (t != QAccessible::Name || !isValid())
             return {};
-        return QString::fromStdString(m_view->grid().text_at(m_row, m_col));
+        return QString::fromStdString(present::cell_name(grid(), m_row, m_col));
     }
     void setText(QAccessible::Text, const QString&) override { }
 
@@ -44,17 +86,13 @@ public:
     {
         if (!isValid())
             return {};
-        const QRect cell = m_view->cellRect(m_row, m_col);
+        const QRect cell = to_qrect(geometry_of(m_view).cell_rect(m_row, m_col));
         return QRect(m_view->mapToGlobal(cell.topLeft()), cell.size());
     }
 
     QAccessible::Role role() const override
     {
-        if (isValid() && m_row < m_view->grid().FixedRows())
-            return QAccessible::ColumnHeader;
-        if (isValid() && m_col < m_view->grid().FixedCols())
-            return QAccessible::RowHeader;
-        return QAccessible::Cell;
+        return isValid() ? qt_role(present::cell_role(grid(), m_row, m_col)) : QAccessible::Cell;
     }
 
     QAccessible::State state() const override
@@ -66,7 +104,7 @@ public:
         }
         if (!m_view->isVisible())
             state.invisible = true;
-        if (!m_view->grid().is_fixed(m_row, m_col)) {
+        if (!grid().is_fixed(m_row, m_col)) {
             state.selectable = true;
             state.selected = isSelected();
         }
@@ -80,13 +118,7 @@ public:
         return nullptr;
     }
 
-    bool isSelected() const override
-    {
-        if (!isValid())
-            return false;
-        const rt::FlexGrid& grid = m_view->grid();
-        return !grid.is_fixed(m_row, m_col) && grid.Row() == m_row && grid.Col() == m_col;
-    }
+    bool isSelected() const override { return isValid() && present::cell_selected(grid(), m_row, m_col); }
     QList<QAccessibleInterface*> columnHeaderCells() const override;
     QList<QAccessibleInterface*> rowHeaderCells() const override;
     int columnIndex() const override { return m_col; }
@@ -96,14 +128,16 @@ public:
     QAccessibleInterface* table() const override { return parent(); }
 
 private:
-    QPointer<SheetView> m_view;
+    const rt::FlexGrid& grid() const { return grid_of(m_view); }
+
+    QPointer<QWidget> m_view;
     int m_row;
     int m_col;
 };
 
 class SheetTable : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
-    explicit SheetTable(SheetView* view)
+    explicit SheetTable(QWidget* view)
         : QAccessibleWidget(view, QAccessible::Table)
     {
     }
@@ -137,7 +171,8 @@ public:
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
-        const auto [row, col] = view()->cellAt(view()->mapFromGlobal(QPoint(x, y)));
+        const QPoint at = view()->mapFromGlobal(QPoint(x, y));
+        const auto [row, col] = geometry_of(view()).cell_at(at.x(), at.y());
         return cellAt(row, col);
     }
 
@@ -166,11 +201,11 @@ public:
     // A column is described by its header cell, a row by its own.
     QString columnDescription(int col) const override
     {
-        return grid().FixedRows() > 0 && grid().contains(0, col) ? QString::fromStdString(grid().text_at(0, col)) : QString();
+        return QString::fromStdString(present::column_description(grid(), col));
     }
     QString rowDescription(int row) const override
     {
-        return grid().FixedCols() > 0 && grid().contains(row, 0) ? QString::fromStdString(grid().text_at(row, 0)) : QString();
+        return QString::fromStdString(present::row_description(grid(), row));
     }
     int selectedColumnCount() const override { return 0; }
     int selectedRowCount() const override { return 0; }
@@ -200,8 +235,8 @@ public:
     }
 
 private:
-    SheetView* view() const { return static_cast<SheetView*>(widget()); }
-    const rt::FlexGrid& grid() const { return view()->grid(); }
+    QWidget* view() const { return widget(); }
+    const rt::FlexGrid& grid() const { return grid_of(view()); }
 
     mutable std::map<std::pair<int, int>, QAccessible::Id> m_cells;
 };
@@ -209,10 +244,10 @@ private:
 QList<QAccessibleInterface*> SheetCell::columnHeaderCells() const
 {
     QList<QAccessibleInterface*> headers;
-    if (!isValid() || m_row < m_view->grid().FixedRows())
+    if (!isValid() || m_row < grid().FixedRows())
         return headers;
     auto* table = parent()->tableInterface();
-    for (int r = 0; r < m_view->grid().FixedRows(); ++r)
+    for (int r = 0; r < grid().FixedRows(); ++r)
         headers.append(table->cellAt(r, m_col));
     return headers;
 }
@@ -220,30 +255,41 @@ QList<QAccessibleInterface*> SheetCell::columnHeaderCells() const
 QList<QAccessibleInterface*> SheetCell::rowHeaderCells() const
 {
     QList<QAccessibleInterface*> headers;
-    if (!isValid() || m_col < m_view->grid().FixedCols())
+    if (!isValid() || m_col < grid().FixedCols())
         return headers;
     auto* table = parent()->tableInterface();
-    for (int c = 0; c < m_view->grid().FixedCols(); ++c)
+    for (int c = 0; c < grid().FixedCols(); ++c)
         headers.append(table->cellAt(m_row, c));
     return headers;
 }
 
-QAccessibleInterface* make_interface(const QString& class_name, QObject* object)
+// Qt asks for each class of an object's class chain in turn; the registration alone decides.
+QAccessibleInterface* make_interface(const QString&, QObject* object)
 {
-    if (class_name == QLatin1String("SheetView"))
-        return new SheetTable(static_cast<SheetView*>(object));
-    if (class_name == QLatin1String("PictureView"))
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
-    // Qt takes a top-level QWidget for a mere client area; the window is a frame.
-    if (class_name == QLatin1String("Window") && object->isWidgetType() && static_cast<QWidget*>(object)->isWindow())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    const auto found = exposed().constFind(object);
+    if (found == exposed().constEnd())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    switch (found->as) {
+    case Exposed::As::Sheet:
+        return new SheetTable(widget);
+    case Exposed::As::Picture:
+        return new QAccessibleWidget(widget, qt_role(present::Role::Graphic));
+    case Exposed::As::Window:
+        return new QAccessibleWidget(widget, qt_role(present::Role::Window));
+    }
     return nullptr;
 }
 
-QAccessibleTableInterface* table_of(SheetView& view)
+void expose(QWidget* widget, Exposed how)
 {
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&view);
-    return iface ? iface->tableInterface() : nullptr;
+    static const bool installed = [] {
+        QAccessible::installFactory(make_interface);
+        return true;
+    }();
+    (void)installed;
+    exposed().insert(widget, how);
+    QObject::connect(widget, &QObject::destroyed, [widget] { exposed().remove(widget); });
 }
 
 void notify(QAccessibleInterface* iface, QAccessible::Event event)
@@ -256,35 +302,37 @@ void notify(QAccessibleInterface* iface, QAccessible::Event event)
 
 } // namespace
 
-void install_accessibility() { QAccessible::installFactory(make_interface); }
+namespace accessible {
 
-void notify_cell_changed(SheetView& view, int row, int col)
+void expose_sheet(QWidget* view, const rt::FlexGrid& grid) { expose(view, { Exposed::As::Sheet, &grid }); }
+
+void expose_picture(QWidget* view) { expose(view, { Exposed::As::Picture }); }
+
+void expose_window(QWidget* window) { expose(window, { Exposed::As::Window }); }
+
+void sheet_updated(QWidget* view, const rt::Update& update, present::SheetGeometry::Cell previous)
 {
     if (!QAccessible::isActive())
         return;
-    if (auto* table = table_of(view))
-        notify(table->cellAt(row, col), QAccessible::NameChanged);
-}
-
-void notify_current_cell_moved(SheetView& view, int old_row, int old_col)
-{
-    if (!QAccessible::isActive())
-        return;
-    auto* table = table_of(view);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
+    QAccessibleTableInterface* table = iface ? iface->tableInterface() : nullptr;
     if (!table)
         return;
-    const rt::FlexGrid& grid = view.grid();
-    if (old_row == grid.Row() && old_col == grid.Col())
-        return;
-    // Each event carries the cell whose selected state changed; the bridge reads the state.
-    notify(table->cellAt(old_row, old_col), QAccessible::SelectionRemove);
-    notify(table->cellAt(grid.Row(), grid.Col()), QAccessible::Selection);
+    const rt::FlexGrid& grid = grid_of(view);
+    const rt::ControlChange* change = update.change_of(grid);
+    if (change && change->has(rt::Property::Shape)) {
+        QAccessibleTableModelChangeEvent event(view, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&event);
+    }
+    for (const rt::CellChange& cell : update.cells)
+        if (cell.grid == &grid)
+            notify(table->cellAt(cell.row, cell.col), QAccessible::NameChanged);
+    if (update.current && update.current->grid == &grid
+        && (previous.row != grid.Row() || previous.col != grid.Col())) {
+        // Each event carries the cell whose selected state changed; the bridge reads the state.
+        notify(table->cellAt(previous.row, previous.col), QAccessible::SelectionRemove);
+        notify(table->cellAt(grid.Row(), grid.Col()), QAccessible::Selection);
+    }
 }
 
-void notify_sheet_reshaped(SheetView& view)
-{
-    if (!QAccessible::isActive())
-        return;
-    QAccessibleTableModelChangeEvent event(&view, QAccessibleTableModelChangeEvent::ModelReset);
-    QAccessible::updateAccessibility(&event);
-}
+} // namespace accessible

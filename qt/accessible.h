@@ -1,19 +1,30 @@
 #pragma once
 
-// Accessibility for the widgets that Qt does not know: the sheet shows to assistive tools as a
-// table of Rows x Cols cells, headers included, at their grid coordinates, each cell named by its
-// text and the current cell selected; a picture box shows as an image, the window as a frame.
-// The sheet reports its changes through the notify functions, which cost nothing while no
-// assistive tool listens.
+// Accessibility for the widgets that Qt does not know, read from the presentation layer
+// (present/accessible.h): the sheet shows to assistive tools as a table of Rows x Cols cells,
+// headers included, at their grid coordinates, each cell named by its text and the current cell
+// selected; a picture box shows as an image, the window as a frame. The window registers each
+// such widget here; the notifications cost nothing while no assistive tool listens.
 
-class SheetView;
+#include <cstdint>
 
-// Installs the factory that makes these interfaces; Qt matches it on the widgets' class names.
-// Safe to call more than once.
-void install_accessibility();
+#include "present/geometry.h"
+#include "runtime/flexgrid.h"
+#include "runtime/update.h"
 
-void notify_cell_changed(SheetView& view, int row, int col);
-// The current cell moved away from (old_row, old_col) to the grid's Row and Col.
-void notify_current_cell_moved(SheetView& view, int old_row, int old_col);
-// Rows, columns or their sizes changed.
-void notify_sheet_reshaped(SheetView& view);
+class QWidget;
+
+namespace accessible {
+
+// The widget that draws `grid` shows as its table; the registration ends with the widget.
+void expose_sheet(QWidget* view, const rt::FlexGrid& grid);
+// The widget shows as an image.
+void expose_picture(QWidget* view);
+// The top-level widget shows as a frame (Qt takes a top-level QWidget for a mere client area).
+void expose_window(QWidget* window);
+
+// Tells the assistive tools what an event's record changed of the sheet: cell names, the
+// selection that moved from `previous` to the grid's current cell, and a reshaped table.
+void sheet_updated(QWidget* view, const rt::Update& update, present::SheetGeometry::Cell previous);
+
+} // namespace accessible

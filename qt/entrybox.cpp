@@ -18,12 +18,14 @@ void EntryBox::set_input_method_off(bool off)
     setAttribute(Qt::WA_InputMethodEnabled, !off);
 }
 
-void EntryBox::show_text(const QString& text)
+void EntryBox::show_text(const present::EntryView& view)
 {
+    const QString text = QString::fromStdString(view.text);
     if (this->text() == text)
         return;
     const QSignalBlocker blocker(this);
     setText(text);
+    setCursorPosition(static_cast<int>(view.caret));
 }
 
 QVariant EntryBox::inputMethodQuery(Qt::InputMethodQuery query) const

@@ -3,12 +3,14 @@
 // The entry box. Every character typed into it passes the core's key filter first, which may
 // discard it; every change that the player makes to the text (typing, pasting, dropping, the
 // context menu) is reported by textEdited; the text that the core sets comes in through
-// show_text(). The caret, the selection and the clipboard stay QLineEdit's own.
+// show_text(). The player's caret, selection and clipboard stay QLineEdit's own.
 
 #include <cstdint>
 #include <functional>
 
 #include <QLineEdit>
+
+#include "present/look.h"
 
 class EntryBox : public QLineEdit {
     Q_OBJECT
@@ -21,8 +23,9 @@ public:
 
     // With the input method off, no composed text can arrive without passing the key filter.
     void set_input_method_off(bool off);
-    // Shows the core's text, with the caret at its end, and emits nothing.
-    void show_text(const QString& text);
+    // Shows the core's text with the caret where the presentation layer puts it, and emits
+    // nothing; a text that the box already shows is left alone, caret and selection too.
+    void show_text(const present::EntryView& view);
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 

@@ -40,3 +40,30 @@ QFont to_qfont(const rt::Font& font)
     qfont.setItalic(false);
     return qfont;
 }
+
+QRect to_qrect(const present::Rect& rect) { return QRect(rect.left, rect.top, rect.width, rect.height); }
+
+Qt::Alignment to_qt(present::TextAlign align)
+{
+    Qt::Alignment qt;
+    switch (align.h) {
+    case present::HAlign::Left:
+        qt = Qt::AlignLeft;
+        break;
+    case present::HAlign::Centre:
+        qt = Qt::AlignHCenter;
+        break;
+    case present::HAlign::Right:
+        qt = Qt::AlignRight;
+        break;
+    }
+    switch (align.v) {
+    case present::VAlign::Top:
+        return qt | Qt::AlignTop;
+    case present::VAlign::Centre:
+        return qt | Qt::AlignVCenter;
+    case present::VAlign::Bottom:
+        return qt | Qt::AlignBottom;
+    }
+    return qt;
+}

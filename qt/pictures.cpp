@@ -1,7 +1,5 @@
 #include "pictures.h"
 
-#include <algorithm> // std::min_element
-
 #include <QFile>
 
 // Registers the resources of this library: a static library's resources are not registered by
@@ -29,13 +27,4 @@ QIcon load_picture(const std::string& name)
             picture.addFile(file, QSize(size, size));
     }
     return picture;
-}
-
-QSize picture_size(const QIcon& picture)
-{
-    const QList<QSize> sizes = picture.availableSizes();
-    if (sizes.isEmpty())
-        return {};
-    return *std::min_element(sizes.begin(), sizes.end(),
-        [](QSize a, QSize b) { return a.width() * a.height() < b.width() * b.height(); });
 }

@@ -7,9 +7,5 @@
 #include <string>
 
 #include <QIcon>
-#include <QSize>
 
 QIcon load_picture(const std::string& name);
-
-// The size at which a picture shows in a picture box: its smallest drawing, in logical pixels.
-QSize picture_size(const QIcon& picture);

@@ -2,20 +2,20 @@
 
 #include <QPainter>
 
-#include "accessible.h"
+#include "look.h"
 #include "pictures.h"
 
 PictureView::PictureView(QWidget* parent)
     : QWidget(parent)
 {
-    install_accessibility();
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
 }
 
-void PictureView::set_picture(std::string name)
+void PictureView::set_picture(std::string name, present::PictureDrawing drawing)
 {
     m_name = std::move(name);
+    m_drawing = drawing;
     m_picture = QIcon();
     updateGeometry();
     update();
@@ -28,7 +28,7 @@ const QIcon& PictureView::picture() const
     return m_picture;
 }
 
-QSize PictureView::sizeHint() const { return picture_size(picture()); }
+QSize PictureView::sizeHint() const { return to_qrect(m_drawing.image).size(); }
 
 QSize PictureView::minimumSizeHint() const { return { 0, 0 }; }
 
@@ -37,6 +37,8 @@ void PictureView::paintEvent(QPaintEvent*)
     const QIcon& shown = picture();
     if (shown.isNull())
         return;
+    const QRect image = to_qrect(m_drawing.image);
     QPainter painter(this);
-    painter.drawPixmap(QPoint(0, 0), shown.pixmap(picture_size(shown), devicePixelRatioF()));
+    painter.setClipRect(to_qrect(m_drawing.clip));
+    painter.drawPixmap(image.topLeft(), shown.pixmap(image.size(), devicePixelRatioF()));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// A command button. Enter presses it too while it has the focus, as Space does, the way a
-// button behaves on Windows; it is never a default button, so Enter elsewhere presses nothing.
+// A command button. It is never a default button, so Enter elsewhere presses nothing; Enter on
+// the button itself is a navigation key that the window hands to the presentation layer.
 
 #include <QPushButton>
 
@@ -10,7 +10,4 @@ class PushButton : public QPushButton {
 
 public:
     explicit PushButton(QWidget* parent = nullptr);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -1,7 +1,5 @@
 #include "radiobutton.h"
 
-#include <QKeyEvent>
-
 RadioButton::RadioButton(QWidget* parent)
     : QRadioButton(parent)
 {
@@ -23,23 +21,4 @@ void RadioButton::show_value(bool value)
 void RadioButton::nextCheckState()
 {
     // The core decides: the front-end shows its Value when the core reports it.
-}
-
-void RadioButton::keyPressEvent(QKeyEvent* event)
-{
-    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        switch (event->key()) {
-        case Qt::Key_Down:
-        case Qt::Key_Right:
-            emit arrowPressed(true);
-            return;
-        case Qt::Key_Up:
-        case Qt::Key_Left:
-            emit arrowPressed(false);
-            return;
-        default:
-            break;
-        }
-    }
-    QRadioButton::keyPressEvent(event);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// An option button whose check mark only the core sets. A click (by the mouse or Space) or an
-// arrow key asks the core, which selects the button and raises its Click; Qt never toggles the
-// mark by itself. The button stays auto-exclusive, which makes it a radio button to assistive
+// An option button whose check mark only the core sets. A click (by the mouse or Space) asks the
+// core, which selects the button and raises its Click; Qt never toggles the mark by itself (the
+// arrow keys never reach it: the window hands them to the presentation layer). The button stays auto-exclusive, which makes it a radio button to assistive
 // tools, but that never keeps the core from clearing its mark.
 
 #include <QRadioButton>
@@ -16,11 +16,6 @@ public:
     // Shows the core's Value.
     void show_value(bool value);
 
-signals:
-    // An arrow key: Down or Right (forward) or Up or Left, towards the neighbour in the group.
-    void arrowPressed(bool forward);
-
 protected:
     void nextCheckState() override;
-    void keyPressEvent(QKeyEvent* event) override;
 };

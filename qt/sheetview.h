@@ -1,15 +1,14 @@
 #pragma once
 
-// The sheet: draws the grid model cell by cell. Header cells (the fixed rows and columns) show
-// in their own colours with black lines between them, answer cells with light grey lines, the
-// current cell highlighted, and the dark grey ground beyond the last row and column. It renders
-// the model and reports where the player presses; it keeps no cell of its own.
-
-#include <utility>
+// The sheet: draws the grid model cell by cell as the presentation layer describes each cell
+// (present/look.h), at the places that it gives them (present/geometry.h). It renders the model
+// and reports where the player presses; it keeps no cell of its own and decides nothing.
 
 #include <QWidget>
 
+#include "present/geometry.h"
 #include "runtime/flexgrid.h"
+#include "runtime/update.h"
 
 class SheetView : public QWidget {
     Q_OBJECT
@@ -19,15 +18,14 @@ public:
 
     const rt::FlexGrid& grid() const { return m_grid; }
 
-    // The model changed `what`: repaints what it touched (one cell, the cells that the current
-    // cell left and entered, or everything) and tells the assistive tools.
-    void changed(rt::Property what);
+    // Repaints what an event's record touched of the grid: its cells, the cells that the current
+    // cell left and entered, or all of it.
+    void apply(const rt::Update& record);
+    // The current cell as last drawn.
+    present::SheetGeometry::Cell drawnCurrent() const { return m_drawn; }
 
-    // Geometry in pixels of the widget. A cell's rectangle holds its lines along its right and
-    // bottom edges.
+    // A cell's rectangle in the widget, its grid lines along its right and bottom edges.
     QRect cellRect(int row, int col) const;
-    // The cell under a point; -1 for a row or column beyond the cells.
-    std::pair<int, int> cellAt(QPoint point) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -38,20 +36,13 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    // The left edge of a column and the top edge of a row; colLeft(Cols) is the right edge of
-    // the last column. Each edge is its twips from the corner converted once, so that rounding
-    // never adds up.
-    int colLeft(int col) const;
-    int rowTop(int row) const;
-    void drawCell(QPainter& painter, int row, int col) const;
+    present::SheetGeometry sheetGeometry() const;
+    void drawCell(QPainter& painter, const present::SheetGeometry& geometry, int row, int col) const;
     void updateCell(int row, int col);
 
     const rt::FlexGrid& m_grid;
     // The current cell as last drawn, so that its old place is repainted when it moves.
-    int m_drawn_row { -1 };
-    int m_drawn_col { -1 };
+    present::SheetGeometry::Cell m_drawn;
 };

@@ -11,16 +11,11 @@ Ticker::Ticker()
     QObject::connect(&m_timer, &QTimer::timeout, [this] { fire(); });
 }
 
-void Ticker::attach(rt::Form& form)
-{
-    m_form = &form;
-    rearm();
-}
+void Ticker::attach(rt::Form& form) { m_form = &form; }
 
-void Ticker::rearm()
+void Ticker::schedule(std::optional<rt::Millis> due)
 {
-    const auto due = m_form && !m_form->ended() ? m_form->next_due() : std::nullopt;
-    if (!due) {
+    if (!due || !m_form || m_form->ended()) {
         m_timer.stop();
         return;
     }
@@ -35,5 +30,6 @@ void Ticker::fire()
     if (!m_form || m_form->busy())
         return;
     m_form->advance_time(now());
-    rearm();
+    // A tick that fired a little early raised nothing, and so no record re-armed it.
+    schedule(m_form->next_due());
 }

@@ -2,8 +2,9 @@
 
 // Schedules the form's next due tick. It keeps the front-end's monotonic clock, which every call
 // into the form reads through now(), and while a timer of the form runs it keeps one precise
-// single-shot Qt timer armed for the earliest due tick; on firing it hands the form the time, so
-// that every tick that came due is raised (a stalled event loop loses none), and arms again.
+// single-shot Qt timer armed for the earliest due tick, as each event's record gives it; on
+// firing it hands the form the time, so that every tick that came due is raised (a stalled event
+// loop loses none), and arms again.
 // While no timer of the form runs nothing is armed, so an idle window costs nothing.
 
 #include <QElapsedTimer>
@@ -19,8 +20,8 @@ public:
     void attach(rt::Form& form);
     // Milliseconds on the monotonic clock.
     rt::Millis now() const { return m_clock.elapsed(); }
-    // The form's timers changed: arm for the earliest due tick, or disarm.
-    void rearm();
+    // Arms for the form's next due tick (on the ticker's clock), or disarms when none is due.
+    void schedule(std::optional<rt::Millis> due);
     void stop() { m_timer.stop(); }
 
 private:

@@ -1,7 +1,6 @@
 #include "window.h"
 
-#include <algorithm>
-#include <vector>
+#include <optional>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,13 +8,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTimer>
 
 #include "accessible.h"
 #include "entrybox.h"
 #include "look.h"
 #include "pictures.h"
 #include "pictureview.h"
+#include "present/accessible.h"
+#include "present/look.h"
+#include "present/navigation.h"
 #include "pushbutton.h"
 #include "radiobutton.h"
 #include "runtime/commandbutton.h"
@@ -25,20 +26,13 @@
 #include "runtime/optionbutton.h"
 #include "runtime/picturebox.h"
 #include "runtime/textbox.h"
-#include "runtime/twips.h"
 #include "sheetview.h"
 
 using rt::Kind;
-using rt::Property;
 
 namespace {
 
 QString qstring(const std::string& text) { return QString::fromStdString(text); }
-
-Qt::Alignment alignment_of(rt::Alignment alignment)
-{
-    return (alignment == rt::Alignment::Centre ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop;
-}
 
 void show_state(const rt::Control& control, QWidget* widget)
 {
@@ -46,11 +40,45 @@ void show_state(const rt::Control& control, QWidget* widget)
     widget->setEnabled(control.Enabled());
 }
 
+// The navigation key that a key event is, if any. Space is left to the native buttons, which
+// click on its release as a desktop's buttons do; the click reaches the core all the same.
+std::optional<present::Key> navigation_key(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return std::nullopt;
+    switch (key.key()) {
+    case Qt::Key_Tab:
+        return modifiers & Qt::ShiftModifier ? present::Key::BackTab : present::Key::Tab;
+    case Qt::Key_Backtab:
+        return present::Key::BackTab;
+    default:
+        break;
+    }
+    if (modifiers != Qt::NoModifier)
+        return std::nullopt;
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return present::Key::Enter;
+    case Qt::Key_Up:
+        return present::Key::Up;
+    case Qt::Key_Down:
+        return present::Key::Down;
+    case Qt::Key_Left:
+        return present::Key::Left;
+    case Qt::Key_Right:
+        return present::Key::Right;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 Window::Window()
 {
-    install_accessibility();
+    accessible::expose_window(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { qt_focus_moved(now); });
     // Tab reaches the core from wherever it is pressed, the window itself included.
     installEventFilter(this);
@@ -72,14 +100,17 @@ void Window::open(rt::Form& form)
     // drawn in another face (loading one costs start-up time).
     QApplication::setFont(to_qfont(form.font));
     setFont(to_qfont(form.font));
-    setWindowTitle(qstring(form.Caption));
+    setWindowTitle(qstring(form.Caption()));
     for (rt::Control* control : form.controls())
         build(*control);
-    label_entry_boxes();
-    resize(to_x(form.client_width), to_y(form.client_height));
+    for (const rt::Control* control : form.controls())
+        if (const rt::Label* label = present::label_for(form, *control))
+            static_cast<QLabel*>(widget(*label))->setBuddy(widget(*control));
+    resize(to_qrect(present::client_rect(form, dpi())).size());
     refresh_all();
     m_ticker.attach(form);
-    apply_focus();
+    m_ticker.schedule(form.next_due());
+    apply_focus(Qt::OtherFocusReason);
     if (form.ended())
         return;
     show();
@@ -127,8 +158,6 @@ QWidget* Window::make_widget(rt::Control& control, QWidget* parent)
     case Kind::OptionButton: {
         auto* button = new RadioButton(parent);
         connect(button, &QAbstractButton::clicked, this, [this, &control] { feed([&](rt::Form& form) { form.click(control); }); });
-        connect(button, &RadioButton::arrowPressed, this,
-            [this, &control](bool forward) { step_option(static_cast<const rt::OptionButton&>(control), forward); });
         return button;
     }
     case Kind::Frame:
@@ -152,12 +181,14 @@ QWidget* Window::make_widget(rt::Control& control, QWidget* parent)
     }
     case Kind::PictureBox: {
         auto* view = new PictureView(parent);
-        view->set_picture(static_cast<const rt::PictureBox&>(control).picture);
+        view->set_picture(static_cast<const rt::PictureBox&>(control).picture, present::picture_drawing(control, dpi()));
+        accessible::expose_picture(view);
         return view;
     }
     case Kind::Grid: {
         auto& grid = static_cast<rt::FlexGrid&>(control);
         auto* view = new SheetView(grid, parent);
+        accessible::expose_sheet(view, grid);
         connect(view, &SheetView::cellPressed, this,
             [this, &grid](int row, int col) { feed([&](rt::Form& form) { form.grid_click(grid, row, col); }); });
         return view;
@@ -168,46 +199,13 @@ QWidget* Window::make_widget(rt::Control& control, QWidget* parent)
     return nullptr;
 }
 
-// A text box is named by the label just before it on its line, as a reader of the window takes
-// it: "Ans." names the entry box. Qt's accessibility reads the name from the label's buddy.
-void Window::label_entry_boxes()
-{
-    for (const rt::Control* box : m_form->controls()) {
-        if (box->kind() != Kind::TextBox)
-            continue;
-        const rt::Geometry& b = box->geometry;
-        const rt::Control* nearest = nullptr;
-        for (const rt::Control* label : m_form->controls()) {
-            const rt::Geometry& g = label->geometry;
-            const bool same_line = g.top < b.top + b.height && b.top < g.top + g.height;
-            const bool before = g.left + g.width <= b.left;
-            if (label->kind() == Kind::Label && label->container == box->container && same_line && before
-                && (!nearest || g.left + g.width > nearest->geometry.left + nearest->geometry.width))
-                nearest = label;
-        }
-        if (nearest)
-            static_cast<QLabel*>(widget(*nearest))->setBuddy(widget(*box));
-    }
-}
-
-int Window::to_x(rt::Twips twips) const { return rt::to_pixels(twips, logicalDpiX()); }
-
-int Window::to_y(rt::Twips twips) const { return rt::to_pixels(twips, logicalDpiY()); }
-
-// Relative to the container's outer corner: the frame's, for the option buttons inside it.
-QRect Window::design_rect(const rt::Control& control) const
-{
-    const rt::Geometry& g = control.geometry;
-    return QRect(to_x(g.left), to_y(g.top), to_x(g.width), to_y(g.height));
-}
-
 void Window::place(const rt::Control& control, QWidget* widget)
 {
-    widget->setGeometry(design_rect(control));
+    widget->setGeometry(to_qrect(present::control_rect(control, dpi())));
     widget->setFont(to_qfont(control.font));
     QPalette palette = widget->palette();
-    const QColor back = to_qcolor(control.back_color);
-    const QColor fore = to_qcolor(control.fore_color);
+    const QColor back = to_qcolor(control.BackColor);
+    const QColor fore = to_qcolor(control.ForeColor);
     switch (control.kind()) {
     case Kind::CommandButton:
         palette.setColor(QPalette::Button, back);
@@ -231,104 +229,91 @@ void Window::place(const rt::Control& control, QWidget* widget)
 void Window::refresh_all()
 {
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, to_qcolor(m_form->back_color));
-    palette.setColor(QPalette::WindowText, to_qcolor(m_form->fore_color));
+    palette.setColor(QPalette::Window, to_qcolor(m_form->BackColor));
+    palette.setColor(QPalette::WindowText, to_qcolor(m_form->ForeColor));
     setPalette(palette);
     setFont(to_qfont(m_form->font));
     for (const rt::Control* control : m_form->controls()) {
         if (QWidget* w = widget(*control)) {
             place(*control, w);
-            // Size re-lays the grid out and repaints all of it; the other kinds refresh whole.
-            refresh(*control, Property::Size);
+            refresh(*control);
+            w->update();
         }
     }
 }
 
-// ---- Refreshing ----
+// ---- Applying an event's record ----
 
-void Window::changed(const rt::Control& control, rt::Property what) { refresh(control, what); }
+void Window::update(const rt::Update& update)
+{
+    // The record of start-up comes before the window opens, which renders the form whole.
+    if (!m_form)
+        return;
+    for (const rt::ControlChange& change : update.controls)
+        refresh(*change.control);
+    for (const rt::Control* control : m_form->controls())
+        if (auto* view = qobject_cast<SheetView*>(widget(*control))) {
+            const auto previous = view->drawnCurrent();
+            view->apply(update);
+            accessible::sheet_updated(view, update, previous);
+        }
+    if (update.error) {
+        // No tick may run inside the message box's event loop; the program ends after it.
+        m_ticker.stop();
+        QMessageBox::critical(isVisible() ? this : nullptr, QStringLiteral("Numora"), qstring(*update.error));
+    }
+    if (update.ended) {
+        end_program();
+        return;
+    }
+    if (update.focus_moved)
+        apply_focus(m_focus_reason);
+    m_ticker.schedule(update.next_due);
+}
 
-void Window::refresh(const rt::Control& control, rt::Property what)
+// One refresh path per kind of control: everything that the control shows, from its model.
+void Window::refresh(const rt::Control& control)
 {
     QWidget* w = widget(control);
     if (!w)
         return;
     switch (control.kind()) {
     case Kind::CommandButton:
-        refresh_button(control, w);
+        static_cast<QPushButton*>(w)->setText(qstring(static_cast<const rt::CommandButton&>(control).Caption()));
         break;
-    case Kind::OptionButton:
-        refresh_option(control, w);
+    case Kind::OptionButton: {
+        const auto& option = static_cast<const rt::OptionButton&>(control);
+        auto* button = static_cast<RadioButton*>(w);
+        button->setText(qstring(option.Caption()));
+        button->show_value(option.Value());
         break;
+    }
     case Kind::Frame:
-        refresh_frame(control, w);
+        static_cast<QGroupBox*>(w)->setTitle(qstring(static_cast<const rt::Frame&>(control).Caption()));
         break;
-    case Kind::Label:
-        refresh_label(control, w);
+    case Kind::Label: {
+        const auto& label = static_cast<const rt::Label&>(control);
+        auto* qlabel = static_cast<QLabel*>(w);
+        qlabel->setText(qstring(label.Caption()));
+        qlabel->setAlignment(to_qt(present::label_alignment(label)));
         break;
-    case Kind::TextBox:
-        refresh_entry(control, w);
+    }
+    case Kind::TextBox: {
+        const auto& box = static_cast<const rt::TextBox&>(control);
+        auto* entry = static_cast<EntryBox*>(w);
+        entry->show_text(present::entry_view(box));
+        entry->setAlignment(to_qt(present::entry_alignment(box)));
+        break;
+    }
+    case Kind::Grid:
+        // The grid's height follows the model; its width stays the design's.
+        w->setGeometry(to_qrect(present::control_rect(control, dpi())));
         break;
     case Kind::PictureBox:
-        refresh_picture(control, w);
-        break;
-    case Kind::Grid:
-        refresh_grid(control, w, what);
-        break;
     case Kind::Timer:
         break;
     }
-}
-
-void Window::refresh_button(const rt::Control& control, QWidget* widget)
-{
-    static_cast<QPushButton*>(widget)->setText(qstring(static_cast<const rt::CommandButton&>(control).Caption));
-    show_state(control, widget);
-}
-
-void Window::refresh_option(const rt::Control& control, QWidget* widget)
-{
-    const auto& option = static_cast<const rt::OptionButton&>(control);
-    auto* button = static_cast<RadioButton*>(widget);
-    button->setText(qstring(option.Caption));
-    button->show_value(option.Value());
-    show_state(control, widget);
-}
-
-void Window::refresh_frame(const rt::Control& control, QWidget* widget)
-{
-    static_cast<QGroupBox*>(widget)->setTitle(qstring(static_cast<const rt::Frame&>(control).Caption));
-    show_state(control, widget);
-}
-
-void Window::refresh_label(const rt::Control& control, QWidget* widget)
-{
-    const auto& label = static_cast<const rt::Label&>(control);
-    auto* qlabel = static_cast<QLabel*>(widget);
-    qlabel->setText(qstring(label.Caption()));
-    qlabel->setAlignment(alignment_of(label.alignment));
-    show_state(control, widget);
-}
-
-void Window::refresh_entry(const rt::Control& control, QWidget* widget)
-{
-    const auto& box = static_cast<const rt::TextBox&>(control);
-    auto* entry = static_cast<EntryBox*>(widget);
-    entry->show_text(qstring(box.Text()));
-    entry->setAlignment((box.alignment == rt::Alignment::Centre ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-    show_state(control, widget);
-}
-
-void Window::refresh_picture(const rt::Control& control, QWidget* widget) { show_state(control, widget); }
-
-void Window::refresh_grid(const rt::Control& control, QWidget* widget, rt::Property what)
-{
-    auto* view = static_cast<SheetView*>(widget);
-    // The grid's height follows the model; its width stays the design's.
-    if (what == Property::Size)
-        view->setGeometry(QRect(design_rect(control).topLeft(), view->sizeHint()));
-    view->changed(what);
-    show_state(control, widget);
+    show_state(control, w);
 }
 
 // ---- Input ----
@@ -352,34 +337,19 @@ std::int16_t Window::key_press(rt::TextBox& box, std::int16_t code)
     return m_form->key_press(box, code);
 }
 
-// The arrow keys select the next or the previous option button of the group, in tab order,
-// round the end.
-void Window::step_option(const rt::OptionButton& option, bool forward)
-{
-    if (!m_form)
-        return;
-    std::vector<rt::Control*> group;
-    for (rt::Control* c : m_form->controls())
-        if (c->kind() == Kind::OptionButton && c->container == option.container && (c == &option || c->can_focus()))
-            group.push_back(c);
-    std::ranges::stable_sort(group, {}, &rt::Control::tab_index);
-    const auto at = static_cast<std::size_t>(std::ranges::find(group, &option) - group.begin());
-    const std::size_t n = group.size();
-    rt::Control* next = group[(at + (forward ? 1 : n - 1)) % n];
-    if (next != &option)
-        feed([next](rt::Form& form) { form.click(*next); });
-}
-
 bool Window::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-            const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+    if (event->type() == QEvent::KeyPress && m_form) {
+        const auto key = navigation_key(*static_cast<QKeyEvent*>(event));
+        const rt::Control* focused = m_form->focused();
+        if (key
+            && present::move_of(*key, focused ? std::optional { focused->kind() } : std::nullopt)
+                != present::Move::None) {
             // Focus that moves by the keyboard shows its focus frame.
-            m_focus_reason = forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
-            feed([forward](rt::Form& form) { form.tab(forward); });
+            m_focus_reason = *key == present::Key::Tab ? Qt::TabFocusReason
+                : *key == present::Key::BackTab        ? Qt::BacktabFocusReason
+                                                       : Qt::OtherFocusReason;
+            feed([&](rt::Form& form) { present::press(form, *key); });
             m_focus_reason = Qt::OtherFocusReason;
             return true;
         }
@@ -415,14 +385,7 @@ bool Window::event(QEvent* event)
 
 // ---- Focus ----
 
-void Window::focus_changed(const rt::Control*)
-{
-    // A move that Qt made itself is settled by qt_focus_moved once Qt has finished it.
-    if (!m_routing_qt_focus)
-        apply_focus();
-}
-
-void Window::apply_focus()
+void Window::apply_focus(Qt::FocusReason reason)
 {
     if (!m_form)
         return;
@@ -431,38 +394,26 @@ void Window::apply_focus()
         return;
     // A text box keeps its caret and selection as they were: Qt would select all of its text
     // for a focus that comes by Tab.
-    const Qt::FocusReason reason = qobject_cast<QLineEdit*>(target) ? Qt::OtherFocusReason : m_focus_reason;
-    m_applying_focus = true;
     if (target)
-        target->setFocus(reason);
+        target->setFocus(qobject_cast<QLineEdit*>(target) ? Qt::OtherFocusReason : reason);
     else if (QWidget* current = focusWidget())
         current->clearFocus();
-    m_applying_focus = false;
 }
 
 // Qt moved the focus by itself: a mouse press on a button or into the entry box, or an
-// assistive tool. The core hears of it as the player giving that control the focus.
+// assistive tool. The core hears of it as the player giving that control the focus; where the
+// core keeps its focus elsewhere, the record of that event moves the native focus back.
 void Window::qt_focus_moved(QWidget* now)
 {
-    if (m_applying_focus || !m_form || m_form->ended())
-        return;
     rt::Control* control = control_of(now);
-    if (!control) // the focus left the window
+    if (!control || !m_form || control == m_form->focused()) // the focus left the window, or is ours
         return;
-    if (control != m_form->focused() && takes_input()) {
-        m_routing_qt_focus = true;
-        feed([control](rt::Form& form) { form.focus(*control); });
-        m_routing_qt_focus = false;
-    }
-    // Where the core keeps the focus elsewhere, show it there once Qt has finished this move:
-    // no setFocus may run inside Qt's own focus change.
-    if (m_form->focused() != control)
-        QTimer::singleShot(0, this, &Window::apply_focus);
+    feed([control](rt::Form& form) { form.focus(*control); });
+    if (m_form && !m_form->ended() && m_form->focused() != control)
+        apply_focus(Qt::OtherFocusReason);
 }
 
 // ---- Services ----
-
-void Window::timers_changed() { m_ticker.rearm(); }
 
 void Window::beep() { m_beep.play(); }
 
@@ -472,11 +423,4 @@ void Window::end_program()
     hide();
     // Queued, so that it also ends a program that ends before its event loop runs.
     QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-}
-
-void Window::runtime_error(const rt::RuntimeError& error)
-{
-    // No tick may run inside the message box's event loop; the program ends after it.
-    m_ticker.stop();
-    QMessageBox::critical(isVisible() ? this : nullptr, QStringLiteral("Numora"), QString::fromUtf8(error.what()));
 }

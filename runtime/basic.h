@@ -89,9 +89,6 @@ constexpr Integer CInt(Long v) { return Integer(v.value()); }
 template <class T, int Lo, int Hi>
 class Array {
 public:
-    static constexpr int lower = Lo;
-    static constexpr int upper = Hi;
-
     static constexpr bool in_bounds(Long i) { return i.value() >= Lo && i.value() <= Hi; }
 
     T& operator()(Long i)

@@ -7,14 +7,12 @@
 
 namespace rt {
 
-class CommandButton : public Control {
+class CommandButton : public CaptionedControl {
 public:
     CommandButton(Form& form, std::string name)
-        : Control(form, Kind::CommandButton, std::move(name))
+        : CaptionedControl(form, Kind::CommandButton, std::move(name))
     {
     }
-
-    std::string Caption;
 
     bool takes_focus() const override { return true; }
 

@@ -29,23 +29,36 @@ void Control::set_Enabled(bool enabled)
     changed(Property::Enabled);
 }
 
-bool Control::can_focus() const
+bool Control::shown() const
 {
     for (const Control* c = this; c; c = c->container)
-        if (!c->Visible() || !c->Enabled())
+        if (!c->Visible())
             return false;
-    return takes_focus();
+    return true;
 }
+
+bool Control::usable() const
+{
+    for (const Control* c = this; c; c = c->container)
+        if (!c->Enabled())
+            return false;
+    return true;
+}
+
+bool Control::can_focus() const { return shown() && usable() && takes_focus(); }
 
 void Control::SetFocus() { m_form.give_focus(this); }
 
 bool Control::has_focus() const { return m_form.focused() == this; }
 
-void Control::changed(Property what) const
+void Control::changed(Property what) const { m_form.note(*this, what); }
+
+void CaptionedControl::set_Caption(std::string caption)
 {
-    // Nothing is drawn before the window is first shown; the front-end renders it whole then.
-    if (m_form.shown())
-        m_form.host().changed(*this, what);
+    if (m_caption == caption)
+        return;
+    m_caption = std::move(caption);
+    changed(Property::Caption);
 }
 
 } // namespace rt

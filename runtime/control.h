@@ -2,9 +2,9 @@
 
 // The common ground of every control of a form: its kind, its name (and index within a control
 // array), its design geometry in twips, its font and colours, and the two properties that every
-// control has, `Visible` and `Enabled`. A control is data: it draws nothing itself, it tells the
-// form's host which property changed, and it raises its events synchronously through callback
-// members that the window wires to its event procedures.
+// control has, `Visible` and `Enabled`. A control is data: it draws nothing itself, it notes
+// each change in the form's record of the running event, and it raises its events
+// synchronously through callback members that the window wires to its event procedures.
 
 #include <cstdint>
 #include <functional>
@@ -57,19 +57,18 @@ struct Font {
 
 enum class Alignment { Left, Centre };
 
-// What changed, as the host is told it. `Cell` concerns one grid cell, the others the whole
-// property of the control.
-enum class Property {
-    Caption,
-    Text,
-    Value,
-    Visible,
-    Enabled,
-    Cell, // a grid cell's text or alignment
-    CurrentCell, // the grid's Row or Col
-    Shape, // the grid's Rows, Cols, FixedCols, ColWidth or RowHeight
-    Size, // a control's Height
-    Drawing, // the grid's FocusRect or HighLight
+// A property of a control, as the record names it. A grid cell's text and alignment are not
+// among them: changed cells are listed with their coordinates (Update::cells).
+enum class Property : std::uint16_t {
+    Caption = 1 << 0,
+    Text = 1 << 1,
+    Value = 1 << 2,
+    Visible = 1 << 3,
+    Enabled = 1 << 4,
+    CurrentCell = 1 << 5, // the grid's Row or Col
+    Shape = 1 << 6, // the grid's Rows, Cols, FixedCols, ColWidth or RowHeight
+    Size = 1 << 7, // a control's Height
+    Drawing = 1 << 8, // the grid's FocusRect or HighLight
 };
 
 // The geometry and look that a control takes from the design table.
@@ -91,16 +90,21 @@ public:
 
     // Design state: set while the form is created, read by the front-end.
     Geometry geometry {};
-    int tab_index { -1 }; // -1: the control takes no tab index (a timer)
+    int TabIndex { -1 }; // -1: the control takes no tab index (a timer)
     Font font {};
-    Colour back_color { syscolour::ButtonFace };
-    Colour fore_color { syscolour::ButtonText };
+    Colour BackColor { syscolour::ButtonFace };
+    Colour ForeColor { syscolour::ButtonText };
     Control* container { nullptr }; // nullptr: the form's client area
 
     bool Visible() const { return m_visible; }
     void set_Visible(bool visible);
     bool Enabled() const { return m_enabled; }
     void set_Enabled(bool enabled);
+
+    // Whether the control shows, and whether it takes input, with the containers that it sits
+    // in: a control inside a hidden or disabled frame is hidden or disabled with it.
+    bool shown() const;
+    bool usable() const;
 
     // Whether the control can hold the keyboard focus at all, and whether Tab stops on it now.
     virtual bool takes_focus() const { return false; }
@@ -116,7 +120,7 @@ public:
     std::function<void()> on_got_focus;
 
 protected:
-    // Tells the form's host that `what` changed.
+    // Notes in the running event's record that `what` changed.
     void changed(Property what) const;
     virtual void enabled_changed() { }
     void design_enabled(bool enabled) { m_enabled = enabled; }
@@ -128,6 +132,18 @@ private:
     int m_index;
     bool m_visible { true };
     bool m_enabled { true };
+};
+
+// A control with a caption that the player reads: a button, an option button, a frame, a label.
+class CaptionedControl : public Control {
+public:
+    using Control::Control;
+
+    const std::string& Caption() const { return m_caption; }
+    void set_Caption(std::string caption);
+
+private:
+    std::string m_caption;
 };
 
 } // namespace rt

@@ -1,5 +1,7 @@
 #include "flexgrid.h"
 
+#include "form.h"
+
 namespace rt {
 
 namespace {
@@ -13,8 +15,8 @@ constexpr Twips default_row_height = 255;
 FlexGrid::FlexGrid(Form& form, std::string name)
     : Control(form, Kind::Grid, std::move(name))
 {
-    back_color = syscolour::WindowBackground;
-    fore_color = syscolour::WindowText;
+    BackColor = syscolour::WindowBackground;
+    ForeColor = syscolour::WindowText;
     reshape(10, 10);
 }
 
@@ -80,12 +82,7 @@ void FlexGrid::set_Col(Long col)
     changed(Property::CurrentCell);
 }
 
-void FlexGrid::cell_changed()
-{
-    m_changed_row = m_row;
-    m_changed_col = m_col;
-    changed(Property::Cell);
-}
+void FlexGrid::cell_changed() { form().note_cell(*this, m_row, m_col); }
 
 void FlexGrid::set_Text(std::string text)
 {

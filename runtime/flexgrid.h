@@ -84,10 +84,6 @@ public:
     Colour GridColor { Rgb(192, 192, 192) };
     Colour GridColorFixed { Rgb(0, 0, 0) };
 
-    // The cell whose text or alignment changed last, for the host's Property::Cell.
-    std::int32_t changed_row() const { return m_changed_row; }
-    std::int32_t changed_col() const { return m_changed_col; }
-
 private:
     struct Cell {
         std::string text;
@@ -106,7 +102,6 @@ private:
     float m_height { 0 };
     std::int32_t m_focus_rect { 1 };
     std::int32_t m_highlight { 1 };
-    std::int32_t m_changed_row { 0 }, m_changed_col { 0 };
 };
 
 } // namespace rt

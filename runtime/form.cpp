@@ -1,6 +1,7 @@
 #include "form.h"
 
 #include <algorithm>
+#include <utility> // std::exchange
 #include <charconv> // std::to_chars
 
 #include "commandbutton.h"
@@ -24,7 +25,6 @@ std::string decimal_text(std::int32_t value)
 Form::Form(Host& host)
     : m_host(host)
     , m_random(std::make_unique<SeededRandom>(SeededRandom::os_seed()))
-    , m_str(decimal_text)
 {
 }
 
@@ -38,14 +38,20 @@ Control* Form::find(std::string_view name, int index) const
     return nullptr;
 }
 
-template <class F>
-void Form::dispatch(F&& procedure)
+const ControlChange* Update::change_of(const Control& control) const
 {
-    if (m_ended)
-        return;
+    const auto found = std::ranges::find(controls, &control, &ControlChange::control);
+    return found == controls.end() ? nullptr : &*found;
+}
+
+template <class F>
+bool Form::dispatch(F&& procedure)
+{
+    if (m_ended || m_reporting)
+        return false;
     if (m_depth > 0) {
         procedure();
-        return;
+        return true;
     }
     {
         // Restored however the procedure leaves, so that no escaping exception can make every
@@ -59,20 +65,67 @@ void Form::dispatch(F&& procedure)
             procedure();
         } catch (const RuntimeError& error) {
             // As the run time does with an error that no handler takes: report it, then end.
-            m_host.runtime_error(error);
+            m_pending.error = error.what();
             End();
         }
     }
-    if (m_ended)
+    report();
+    return true;
+}
+
+void Form::note(const Control& control, Property what)
+{
+    // Nothing is drawn before the window is first shown; the front-end renders it whole then.
+    if (!m_shown)
         return;
-    if (m_focus != m_reported_focus) {
-        m_reported_focus = m_focus;
-        m_host.focus_changed(m_focus);
+    auto& changes = m_pending.controls;
+    auto found = std::ranges::find(changes, &control, &ControlChange::control);
+    if (found == changes.end())
+        found = changes.insert(changes.end(), ControlChange { &control, 0 });
+    found->properties |= static_cast<std::uint16_t>(what);
+}
+
+void Form::note_cell(const FlexGrid& grid, std::int32_t row, std::int32_t col)
+{
+    if (!m_shown)
+        return;
+    const CellChange cell { &grid, row, col };
+    if (std::ranges::find(m_pending.cells, cell) == m_pending.cells.end())
+        m_pending.cells.push_back(cell);
+}
+
+void Form::report()
+{
+    Update update = std::exchange(m_pending, {});
+    std::erase_if(update.cells, [](const CellChange& c) { return !c.grid->contains(c.row, c.col); });
+    if (m_shown) {
+        for (const Control* c : m_order) {
+            if (c->kind() != Kind::Grid)
+                continue;
+            const auto* grid = static_cast<const FlexGrid*>(c);
+            CurrentCell now { grid, grid->Row(), grid->Col(), grid->Text() };
+            auto last = std::ranges::find(m_reported_cells, grid, &CurrentCell::grid);
+            if (last == m_reported_cells.end()) {
+                m_reported_cells.push_back(now);
+                update.current = std::move(now);
+            } else if (*last != now) {
+                *last = now;
+                update.current = std::move(now);
+            }
+        }
     }
-    if (m_timers_changed) {
-        m_timers_changed = false;
-        m_host.timers_changed();
-    }
+    update.focus_moved = m_focus != m_reported_focus;
+    update.focus = m_focus;
+    m_reported_focus = m_focus;
+    update.timers_changed = std::exchange(m_timers_changed, false);
+    update.next_due = m_ended ? std::nullopt : next_due();
+    update.ended = m_ended;
+    m_reporting = true;
+    struct Reporting {
+        bool& flag;
+        ~Reporting() { flag = false; }
+    } reporting { m_reporting };
+    m_host.update(update);
 }
 
 void Form::give_focus(Control* control)
@@ -94,7 +147,7 @@ void Form::start()
         m_shown = true;
         Control* first = nullptr;
         for (Control* c : m_order)
-            if (c->is_tab_stop() && c->can_focus() && (!first || c->tab_index < first->tab_index))
+            if (c->is_tab_stop() && c->can_focus() && (!first || c->TabIndex < first->TabIndex))
                 first = c;
         give_focus(first);
     });
@@ -126,14 +179,12 @@ void Form::focus(Control& control)
 
 std::int16_t Form::key_press(TextBox& box, std::int16_t KeyAscii)
 {
-    if (m_ended)
-        return 0;
     Integer code = KeyAscii;
-    dispatch([&] {
+    const bool taken = dispatch([&] {
         if (box.on_key_press)
             box.on_key_press(code);
     });
-    return m_ended ? std::int16_t { 0 } : code.value();
+    return !taken || m_ended ? std::int16_t { 0 } : code.value();
 }
 
 void Form::edit(TextBox& box, std::string text)
@@ -160,11 +211,11 @@ void Form::tab(bool forward)
                 stops.push_back(c);
         if (stops.empty())
             return;
-        std::ranges::stable_sort(stops, {}, &Control::tab_index);
+        std::ranges::stable_sort(stops, {}, &Control::TabIndex);
         // The focus may sit on a control that is no stop (an option button that is not
         // selected); start from its place in the order all the same.
         auto after = std::ranges::find_if(stops, [&](Control* c) {
-            return m_focus && (c == m_focus || c->tab_index > m_focus->tab_index);
+            return m_focus && (c == m_focus || c->TabIndex > m_focus->TabIndex);
         });
         std::size_t at = static_cast<std::size_t>(after - stops.begin());
         std::size_t n = stops.size();
@@ -196,6 +247,9 @@ std::optional<Millis> Form::next_due() const
 
 void Form::advance_time(Millis now)
 {
+    // No tick falls inside an event, nor inside the host's handling of one.
+    if (busy())
+        return;
     if (now < m_now) // a clock that went backwards is not believed
         now = m_now;
     while (!m_ended) {
@@ -219,14 +273,8 @@ void Form::advance_time(Millis now)
     m_now = std::max(m_now, now);
 }
 
-std::string Form::Str(Long value) const { return m_str(value.value()); }
+std::string Form::Str(Long value) const { return decimal_text(value.value()); }
 
-void Form::End()
-{
-    if (m_ended)
-        return;
-    m_ended = true;
-    m_host.end_program();
-}
+void Form::End() { m_ended = true; }
 
 } // namespace rt

@@ -18,6 +18,7 @@
 #include "basic.h"
 #include "control.h"
 #include "host.h"
+#include "update.h"
 #include "random.h"
 #include "timer.h"
 
@@ -33,12 +34,15 @@ public:
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
+    // The window's title.
+    const std::string& Caption() const { return m_caption; }
+    void set_Caption(std::string caption) { m_caption = std::move(caption); }
+
     // Design state of the window itself.
-    std::string Caption;
     Twips client_width { 0 }, client_height { 0 };
     Font font {};
-    Colour back_color { syscolour::ButtonFace };
-    Colour fore_color { syscolour::ButtonText };
+    Colour BackColor { syscolour::ButtonFace };
+    Colour ForeColor { syscolour::ButtonText };
     std::string icon;
 
     // The window's Load event.
@@ -49,8 +53,12 @@ public:
     Control* focused() const { return m_focus; }
     bool shown() const { return m_shown; }
     bool ended() const { return m_ended; }
-    // True while an event procedure runs.
-    bool busy() const { return m_depth > 0; }
+    // True while an event procedure runs, and while the host applies the record of an event:
+    // the form takes no input then.
+    bool busy() const { return m_depth > 0 || m_reporting; }
+    // What the running event has changed so far (empty between events). The host is handed the
+    // whole record when the event ends; its tests look in here to see what came before a beep.
+    const Update& pending() const { return m_pending; }
 
     // ---- Input from the front-end: each call is one top-level event. ----
 
@@ -91,8 +99,6 @@ public:
     void End();
 
     void set_random(std::unique_ptr<Random> random) { m_random = std::move(random); }
-    // Replaces the decimal text of an integer (tests do).
-    void set_decimal_text(std::function<std::string(std::int32_t)> str) { m_str = std::move(str); }
 
     Host& host() const { return m_host; }
 
@@ -109,26 +115,35 @@ protected:
 
 private:
     friend class Control;
+    friend class FlexGrid;
     friend class Timer;
 
     // Runs one top-level event: nested calls run inline; the outermost catches run-time errors
-    // and tells the host where the focus ended and whether the timers changed.
+    // and hands the host the event's record. False when the form takes no input now (it ended,
+    // or the host is applying a record).
     template <class F>
-    void dispatch(F&& procedure);
+    bool dispatch(F&& procedure);
+    // Completes the running event's record and hands it to the host.
+    void report();
     void give_focus(Control* control);
     void timer_changed() { m_timers_changed = true; }
+    void note(const Control& control, Property what);
+    void note_cell(const FlexGrid& grid, std::int32_t row, std::int32_t col);
 
     Host& m_host;
+    std::string m_caption;
     std::vector<std::unique_ptr<Control>> m_owned;
     std::vector<Control*> m_order;
     std::unique_ptr<Random> m_random;
-    std::function<std::string(std::int32_t)> m_str;
     Control* m_focus { nullptr };
     const Control* m_reported_focus { nullptr };
+    Update m_pending;
+    std::vector<CurrentCell> m_reported_cells; // each grid's current cell as last reported
     Millis m_now { 0 };
     int m_depth { 0 };
     bool m_shown { false };
     bool m_ended { false };
+    bool m_reporting { false };
     bool m_timers_changed { false };
 };
 

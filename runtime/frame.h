@@ -6,14 +6,12 @@
 
 namespace rt {
 
-class Frame : public Control {
+class Frame : public CaptionedControl {
 public:
     Frame(Form& form, std::string name)
-        : Control(form, Kind::Frame, std::move(name))
+        : CaptionedControl(form, Kind::Frame, std::move(name))
     {
     }
-
-    std::string Caption;
 };
 
 } // namespace rt

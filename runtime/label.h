@@ -6,20 +6,14 @@
 
 namespace rt {
 
-class Label : public Control {
+class Label : public CaptionedControl {
 public:
     Label(Form& form, std::string name)
-        : Control(form, Kind::Label, std::move(name))
+        : CaptionedControl(form, Kind::Label, std::move(name))
     {
     }
 
-    const std::string& Caption() const { return m_caption; }
-    void set_Caption(std::string caption);
-
     Alignment alignment { Alignment::Left };
-
-private:
-    std::string m_caption;
 };
 
 } // namespace rt

@@ -11,14 +11,12 @@
 
 namespace rt {
 
-class OptionButton : public Control {
+class OptionButton : public CaptionedControl {
 public:
     OptionButton(Form& form, std::string name, int index)
-        : Control(form, Kind::OptionButton, std::move(name), index)
+        : CaptionedControl(form, Kind::OptionButton, std::move(name), index)
     {
     }
-
-    std::string Caption;
 
     bool Value() const { return m_value; }
     void set_Value(bool value);

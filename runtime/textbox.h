@@ -15,8 +15,8 @@ public:
     TextBox(Form& form, std::string name)
         : Control(form, Kind::TextBox, std::move(name))
     {
-        back_color = syscolour::WindowBackground;
-        fore_color = syscolour::WindowText;
+        BackColor = syscolour::WindowBackground;
+        ForeColor = syscolour::WindowText;
     }
 
     const std::string& Text() const { return m_text; }

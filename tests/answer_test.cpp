@@ -13,6 +13,7 @@ struct Sevens : FakeHost {
     Form1 form { *this };
     explicit Sevens(int option = 0)
     {
+        watch(form);
         form.start();
         form.click(form.Option1(option));
         std::deque<float> draws(10, draw_for(3));
@@ -52,8 +53,10 @@ TEST(key_filter, a_refused_key_beeps_then_shows_the_sign_and_never_reaches_the_b
     EXPECT_EQ(s.log, (std::vector<std::string> { "Text1 text", "MSFlexGrid1 cell", "beep", "pic1 shown" }));
     EXPECT_EQ(s.form.Text1.Text(), "7");
     EXPECT_EQ(s.form.MSFlexGrid1.Text(), "7"); // typing shows in the current cell at once
-    // The sign stays through later keys until a right answer.
-    type(s.form, "");
+    // The sign stays through later keys until a right answer: Backspace and a digit pass the
+    // filter and leave it shown.
+    type(s.form, "\b7");
+    EXPECT_EQ(s.form.Text1.Text(), "7");
     EXPECT_TRUE(s.form.pic1.Visible());
     enter(s.form);
     EXPECT_FALSE(s.form.pic1.Visible());

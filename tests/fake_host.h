@@ -3,6 +3,7 @@
 // A recording host for the core's tests: it counts beeps, remembers the end of the program,
 // the run-time errors and the focus reports, and logs the changes that the form reports.
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -13,37 +14,79 @@
 
 class FakeHost : public rt::Host {
 public:
-    void changed(const rt::Control& control, rt::Property what) override
+    // The form whose running event a beep looks into, so that the log keeps the order of the
+    // changes and the beeps inside one event.
+    void watch(const rt::Form& form) { m_form = &form; }
+
+    void update(const rt::Update& update) override
     {
-        changes.push_back({ &control, what });
-        if (what == rt::Property::Visible)
-            log.push_back(control.name() + (control.Visible() ? " shown" : " hidden"));
-        if (what == rt::Property::Text)
-            log.push_back(control.name() + " text");
-        if (what == rt::Property::Cell)
-            log.push_back(control.name() + " cell");
+        log_changes(update);
+        m_logged.clear();
+        for (const rt::ControlChange& change : update.controls)
+            for (std::uint16_t bit = 1; bit != 0; bit = static_cast<std::uint16_t>(bit << 1))
+                if (change.properties & bit)
+                    changes.push_back({ change.control, static_cast<rt::Property>(bit) });
+        if (update.focus_moved)
+            focus_reports.push_back(update.focus);
+        if (update.timers_changed)
+            ++timer_reports;
+        if (update.ended)
+            ended = true;
+        if (update.error)
+            errors.push_back(*update.error);
+        updates.push_back(update);
     }
-    void focus_changed(const rt::Control* control) override { focus_reports.push_back(control); }
-    void timers_changed() override { ++timer_reports; }
     void beep() override
     {
+        if (m_form)
+            log_changes(m_form->pending());
         ++beeps;
         log.push_back("beep");
     }
-    void end_program() override { ended = true; }
-    void runtime_error(const rt::RuntimeError& error) override { errors.push_back(error.what()); }
 
     struct Change {
         const rt::Control* control;
         rt::Property what;
     };
     std::vector<Change> changes;
+    std::vector<rt::Update> updates;
     std::vector<const rt::Control*> focus_reports;
     std::vector<std::string> log; // events in order, for tests that check the order of effects
     std::vector<std::string> errors;
     int timer_reports { 0 };
     int beeps { 0 };
     bool ended { false };
+
+private:
+    // Logs the changes of a record that a beep inside the same event has not logged already.
+    void log_changes(const rt::Update& update)
+    {
+        std::vector<std::string> entries;
+        for (const rt::ControlChange& change : update.controls) {
+            const std::string& name = change.control->name();
+            if (change.has(rt::Property::Text))
+                entries.push_back(name + " text");
+            if (change.has(rt::Property::Visible))
+                entries.push_back(name + (change.control->Visible() ? " shown" : " hidden"));
+        }
+        for (const rt::CellChange& cell : update.cells)
+            entries.push_back(cell.grid->name() + " cell");
+        // Inside one record the order across controls and cells is not kept: log an entry box's
+        // text first, then the cells that its Change mirrors it into, then what shows.
+        std::stable_partition(entries.begin(), entries.end(), [](const std::string& e) { return e.ends_with(" text"); });
+        std::stable_partition(entries.begin(), entries.end(), [](const std::string& e) { return !e.ends_with("shown") && !e.ends_with("hidden"); });
+        std::vector<std::string> seen;
+        for (const std::string& entry : entries) {
+            seen.push_back(entry);
+            if (std::ranges::count(m_logged, entry) >= std::ranges::count(seen, entry))
+                continue;
+            log.push_back(entry);
+            m_logged.push_back(entry);
+        }
+    }
+
+    const rt::Form* m_form { nullptr };
+    std::vector<std::string> m_logged; // entries of the running event that a beep logged
 };
 
 // Gives the values it was handed, in order, then 0.
@@ -75,6 +118,7 @@ struct Launched {
     Form1 form { host };
     explicit Launched(std::uint64_t seed = 1)
     {
+        host.watch(form);
         form.set_random(std::make_unique<rt::SeededRandom>(seed));
         form.start();
     }

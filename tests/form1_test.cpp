@@ -11,7 +11,7 @@ struct Expected {
     int index;
     rt::Kind kind;
     rt::Twips left, top, width, height;
-    int tab_index;
+    int TabIndex;
     const char* caption;
     int font_tenths;
     bool bold;
@@ -42,11 +42,11 @@ std::string caption_of(const rt::Control& c)
 {
     switch (c.kind()) {
     case rt::Kind::CommandButton:
-        return static_cast<const rt::CommandButton&>(c).Caption;
+        return static_cast<const rt::CommandButton&>(c).Caption();
     case rt::Kind::OptionButton:
-        return static_cast<const rt::OptionButton&>(c).Caption;
+        return static_cast<const rt::OptionButton&>(c).Caption();
     case rt::Kind::Frame:
-        return static_cast<const rt::Frame&>(c).Caption;
+        return static_cast<const rt::Frame&>(c).Caption();
     case rt::Kind::Label:
         return static_cast<const rt::Label&>(c).Caption();
     default:
@@ -72,7 +72,7 @@ TEST(design, every_control_in_the_order_of_creation)
         EXPECT_EQ(c.geometry.top, want.top);
         EXPECT_EQ(c.geometry.width, want.width);
         EXPECT_EQ(c.geometry.height, want.height);
-        EXPECT_EQ(c.tab_index, want.tab_index);
+        EXPECT_EQ(c.TabIndex, want.TabIndex);
         EXPECT_EQ(caption_of(c), want.caption);
         EXPECT_EQ(c.font.face, "Arial");
         EXPECT_EQ(c.font.tenths, want.font_tenths);
@@ -87,16 +87,16 @@ TEST(design, window_colours_and_settings)
 {
     FakeHost host;
     Form1 form(host);
-    EXPECT_EQ(form.Caption, "Numora");
+    EXPECT_EQ(form.Caption(), "Numora");
     EXPECT_EQ(form.client_width, 7656);
     EXPECT_EQ(form.client_height, 5592);
-    EXPECT_EQ(form.back_color, rt::syscolour::ButtonFace);
-    EXPECT_EQ(form.fore_color, rt::syscolour::ButtonText);
-    EXPECT_EQ(form.Label3.fore_color, rt::Rgb(255, 0, 0));
+    EXPECT_EQ(form.BackColor, rt::syscolour::ButtonFace);
+    EXPECT_EQ(form.ForeColor, rt::syscolour::ButtonText);
+    EXPECT_EQ(form.Label3.ForeColor, rt::Rgb(255, 0, 0));
     EXPECT_EQ(form.Label3.alignment, rt::Alignment::Centre);
-    EXPECT_EQ(form.pic1.back_color, rt::syscolour::MenuBackground);
-    EXPECT_EQ(form.pic1.fore_color, rt::syscolour::WindowText);
-    EXPECT_EQ(form.Text1.back_color, rt::syscolour::WindowBackground);
+    EXPECT_EQ(form.pic1.BackColor, rt::syscolour::MenuBackground);
+    EXPECT_EQ(form.pic1.ForeColor, rt::syscolour::WindowText);
+    EXPECT_EQ(form.Text1.BackColor, rt::syscolour::WindowBackground);
     EXPECT_EQ(form.Text1.Text(), "");
     EXPECT_TRUE(form.Text1.input_method_off);
     EXPECT_FALSE(form.Timer.Enabled());
@@ -105,8 +105,8 @@ TEST(design, window_colours_and_settings)
     EXPECT_FALSE(form.Option1(1).Value());
     EXPECT_FALSE(form.Option1(2).Value());
     const rt::FlexGrid& g = form.MSFlexGrid1;
-    EXPECT_EQ(g.back_color, rt::syscolour::WindowBackground);
-    EXPECT_EQ(g.fore_color, rt::syscolour::WindowText);
+    EXPECT_EQ(g.BackColor, rt::syscolour::WindowBackground);
+    EXPECT_EQ(g.ForeColor, rt::syscolour::WindowText);
     EXPECT_EQ(g.BackColorFixed, rt::syscolour::ButtonFace);
     EXPECT_EQ(g.ForeColorFixed, rt::syscolour::ButtonText);
     EXPECT_EQ(g.BackColorSel, rt::syscolour::Highlight);

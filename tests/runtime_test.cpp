@@ -32,9 +32,9 @@ public:
     explicit TestForm(rt::Host& host)
         : rt::Form(host)
     {
-        box.tab_index = 1;
-        button.tab_index = 0;
-        grid.tab_index = 2;
+        box.TabIndex = 1;
+        button.TabIndex = 0;
+        grid.TabIndex = 2;
         timer.set_Interval(1000);
     }
     rt::TextBox& box { create<rt::TextBox>("box") };

@@ -82,8 +82,8 @@ fi
 # ---- 2. Numora.exe's resources ----
 
 # The one definition of the version, which the build reads too.
-version=$(sed -n 's/^project(Numora VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-version_text=$(sed -n 's/^set(NUMORA_VERSION_TEXT "\([^"]*\)")$/\1/p' "$root/CMakeLists.txt")
+version=$(sed -n 's/^set(NUMORA_VERSION \([0-9.]*\))$/\1/p' "$root/cmake/version.cmake")
+version_text=$(sed -n 's/^set(NUMORA_VERSION_TEXT "\([^"]*\)")$/\1/p' "$root/cmake/version.cmake")
 while read -r verdict what; do
     if [ "$verdict" = PASS ]; then pass "$what"; else fail "$what"; fi
 done < <("${checks[@]}" pe "$build/Numora.exe" "$version" "$version_text" 2>&1 || echo "FAIL reading Numora.exe")

@@ -163,8 +163,8 @@ void SheetView::draw_cell(HDC dc, std::int32_t row, std::int32_t col, const RECT
     const bool current = row == m_grid.Row() && col == m_grid.Col();
     const bool selected = current && !fixed && (m_grid.HighLight() == 1 || (m_grid.HighLight() == 2 && focused));
 
-    const rt::Colour back = fixed ? m_grid.BackColorFixed : selected ? m_grid.BackColorSel : m_grid.back_color;
-    const rt::Colour fore = fixed ? m_grid.ForeColorFixed : selected ? m_grid.ForeColorSel : m_grid.fore_color;
+    const rt::Colour back = fixed ? m_grid.BackColorFixed : selected ? m_grid.BackColorSel : m_grid.BackColor;
+    const rt::Colour fore = fixed ? m_grid.ForeColorFixed : selected ? m_grid.ForeColorSel : m_grid.ForeColor;
     const rt::Colour line = fixed ? m_grid.GridColorFixed : m_grid.GridColor;
 
     RECT inside = cell;

@@ -143,7 +143,7 @@ void Window::create_window(int show_command)
 
     // Made hidden at a guessed size, then sized for the DPI of the monitor it landed on.
     const SIZE guess = outer_size(USER_DEFAULT_SCREEN_DPI);
-    CreateWindowExW(window_ex_style, window_class, text::widen(m_form->Caption).c_str(), window_style, CW_USEDEFAULT,
+    CreateWindowExW(window_ex_style, window_class, text::widen(m_form->Caption()).c_str(), window_style, CW_USEDEFAULT,
         CW_USEDEFAULT, guess.cx, guess.cy, nullptr, nullptr, m_instance, this);
     if (!m_hwnd) {
         m_exit_status = 1;
@@ -313,7 +313,7 @@ void Window::flush()
             refresh(*native);
     if (m_error) {
         m_ticker.stop();
-        MessageBoxW(m_hwnd, text::widen(*m_error).c_str(), text::widen(m_form->Caption).c_str(), MB_OK | MB_ICONERROR);
+        MessageBoxW(m_hwnd, text::widen(*m_error).c_str(), text::widen(m_form->Caption()).c_str(), MB_OK | MB_ICONERROR);
         m_error.reset();
     }
     if (m_form->ended()) {
@@ -352,7 +352,7 @@ void Window::paint_picture(Native& native, HDC dc)
 {
     RECT client;
     GetClientRect(native.hwnd, &client);
-    FillRect(dc, &client, m_gdi.brush(native.model->back_color));
+    FillRect(dc, &client, m_gdi.brush(native.model->BackColor));
     const auto& box = static_cast<const rt::PictureBox&>(*native.model);
     const int size = Pictures::scaled(Pictures::box_size, m_gdi.dpi());
     // At its own size from the top left corner; the window cuts off what does not fit.
@@ -417,7 +417,7 @@ rt::Control* Window::next_option(const rt::Control& option, bool forward) const
     for (rt::Control* c : m_form->controls())
         if (c->kind() == rt::Kind::OptionButton && c->container == option.container && c->can_focus())
             group.push_back(c);
-    std::ranges::stable_sort(group, {}, &rt::Control::tab_index);
+    std::ranges::stable_sort(group, {}, &rt::Control::TabIndex);
     const auto at = std::ranges::find(group, &option);
     if (at == group.end())
         return nullptr;
@@ -490,7 +490,7 @@ LRESULT Window::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND: {
         RECT client;
         GetClientRect(m_hwnd, &client);
-        FillRect(reinterpret_cast<HDC>(wParam), &client, m_gdi.brush(m_form->back_color));
+        FillRect(reinterpret_cast<HDC>(wParam), &client, m_gdi.brush(m_form->BackColor));
         return 1;
     }
     case WM_CTLCOLORSTATIC:
@@ -565,9 +565,9 @@ LRESULT Window::colour_control(HWND control, HDC dc)
     if (!native)
         return 0;
     const rt::Control& c = *native->model;
-    SetTextColor(dc, GdiObjects::colour(c.fore_color));
-    SetBkColor(dc, GdiObjects::colour(c.back_color));
-    return reinterpret_cast<LRESULT>(m_gdi.brush(c.back_color));
+    SetTextColor(dc, GdiObjects::colour(c.ForeColor));
+    SetBkColor(dc, GdiObjects::colour(c.BackColor));
+    return reinterpret_cast<LRESULT>(m_gdi.brush(c.BackColor));
 }
 
 LRESULT Window::handle_command(Native& native, UINT code)

@@ -593,11 +593,11 @@ public:
     explicit FaultyForm(rt::Host& host)
         : rt::Form(host)
     {
-        Caption = "Numora";
+        set_Caption("Numora");
         client_width = 3000;
         client_height = 1500;
-        button.Caption = "Overflow";
-        button.tab_index = 0;
+        button.set_Caption("Overflow");
+        button.TabIndex = 0;
         button.geometry = { 300, 300, 1500, 400 };
         button.on_click = [] { rt::CInt(rt::Long(40000)); };
     }

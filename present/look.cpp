@@ -1,0 +1,95 @@
+#include "look.h"
+
+namespace present {
+
+bool reads_as_number(std::string_view text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return false;
+    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    if (text.front() == '+' || text.front() == '-')
+        text.remove_prefix(1);
+    bool digit = false;
+    bool point = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
+TextAlign cell_alignment(rt::CellAlign align, std::string_view text)
+{
+    using A = rt::CellAlign;
+    switch (align) {
+    case A::LeftTop:
+        return { HAlign::Left, VAlign::Top };
+    case A::LeftCenter:
+        return { HAlign::Left, VAlign::Centre };
+    case A::LeftBottom:
+        return { HAlign::Left, VAlign::Bottom };
+    case A::CenterTop:
+        return { HAlign::Centre, VAlign::Top };
+    case A::CenterCenter:
+        return { HAlign::Centre, VAlign::Centre };
+    case A::CenterBottom:
+        return { HAlign::Centre, VAlign::Bottom };
+    case A::RightTop:
+        return { HAlign::Right, VAlign::Top };
+    case A::RightCenter:
+        return { HAlign::Right, VAlign::Centre };
+    case A::RightBottom:
+        return { HAlign::Right, VAlign::Bottom };
+    case A::General:
+        break;
+    }
+    return { reads_as_number(text) ? HAlign::Right : HAlign::Left, VAlign::Centre };
+}
+
+TextAlign label_alignment(const rt::Label& label)
+{
+    return { label.alignment == rt::Alignment::Centre ? HAlign::Centre : HAlign::Left, VAlign::Top };
+}
+
+TextAlign entry_alignment(const rt::TextBox& box)
+{
+    return { box.alignment == rt::Alignment::Centre ? HAlign::Centre : HAlign::Left, VAlign::Centre };
+}
+
+CellLook cell_look(const rt::FlexGrid& grid, std::int32_t row, std::int32_t col)
+{
+    const bool fixed = grid.is_fixed(row, col);
+    const bool current = !fixed && row == grid.Row() && col == grid.Col();
+    const bool focused = grid.has_focus();
+    const bool lit = current && (grid.HighLight() == 1 || (grid.HighLight() == 2 && focused));
+    const std::string& text = grid.text_at(row, col);
+    return {
+        .back = fixed ? grid.BackColorFixed : lit ? grid.BackColorSel : grid.BackColor,
+        .fore = fixed ? grid.ForeColorFixed : lit ? grid.ForeColorSel : grid.ForeColor,
+        .line = fixed ? grid.GridColorFixed : grid.GridColor,
+        .align = cell_alignment(grid.align_at(row, col), text),
+        .text = text,
+        .highlighted = lit,
+        .focus_frame = current && focused && grid.FocusRect() != 0,
+    };
+}
+
+std::size_t utf16_length(std::string_view utf8)
+{
+    std::size_t units = 0;
+    for (unsigned char c : utf8) {
+        if ((c & 0xC0) == 0x80)
+            continue; // a continuation byte adds nothing
+        units += c >= 0xF0 ? 2 : 1; // a four-byte sequence lies beyond the BMP: a surrogate pair
+    }
+    return units;
+}
+
+EntryView entry_view(const rt::TextBox& box) { return { box.Text(), utf16_length(box.Text()) }; }
+
+} // namespace present

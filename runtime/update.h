@@ -1,0 +1,71 @@
+#pragma once
+
+// What one top-level event changed, as the form hands it to its front-end once the event has run
+// to its end: one record per click, key, edit, tick or close, never one per assignment. An event
+// procedure may write a property many times (Start walks the current cell over every answer
+// cell); the record holds only where things ended. A front-end applies the record and draws; it
+// never needs to poll the form or to read a change back from the model's history.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "control.h"
+#include "timer.h"
+
+namespace rt {
+
+class FlexGrid;
+
+// The properties of one control that the event changed.
+struct ControlChange {
+    const Control* control { nullptr };
+    std::uint16_t properties { 0 };
+
+    bool has(Property p) const { return (properties & static_cast<std::uint16_t>(p)) != 0; }
+};
+
+// One grid cell whose text or alignment changed.
+struct CellChange {
+    const FlexGrid* grid { nullptr };
+    std::int32_t row { 0 }, col { 0 };
+    friend bool operator==(const CellChange&, const CellChange&) = default;
+};
+
+// A grid's current cell as the event left it.
+struct CurrentCell {
+    const FlexGrid* grid { nullptr };
+    std::int32_t row { 0 }, col { 0 };
+    std::string text;
+    friend bool operator==(const CurrentCell&, const CurrentCell&) = default;
+};
+
+struct Update {
+    // Each changed control once, in the order of its first change.
+    std::vector<ControlChange> controls;
+    // Each changed cell once, in the order of its first change; every one lies inside its grid
+    // as the event left it (a cell that a reshape removed is not listed).
+    std::vector<CellChange> cells;
+    // The current cell, once, with its final text: present when it moved, or its text changed,
+    // since the last record. The many places that it passed through inside the event are not
+    // reported.
+    std::optional<CurrentCell> current;
+    // Whether the keyboard focus moved since the last record, and where it ends (nullptr: on no
+    // control).
+    bool focus_moved { false };
+    const Control* focus { nullptr };
+    // Whether a timer was enabled, disabled or given a new interval; and when the earliest
+    // enabled timer ticks next (nothing while none runs), filled in every record.
+    bool timers_changed { false };
+    std::optional<Millis> next_due;
+    // The program ended in this event (by End, the close command or an error).
+    bool ended { false };
+    // A run-time error that nothing handled, as its message; the program has then ended.
+    std::optional<std::string> error;
+
+    // The change of a control, nullptr when the event left it alone.
+    const ControlChange* change_of(const Control& control) const;
+};
+
+} // namespace rt
