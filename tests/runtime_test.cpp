@@ -10,6 +10,8 @@
 #include "runtime/textbox.h"
 #include "runtime/timer.h"
 
+#include <algorithm>
+
 using rt::ErrorCode;
 using rt::Integer;
 using rt::Long;
@@ -258,4 +260,104 @@ TEST(form, a_runtime_error_is_reported_and_ends_the_program)
     EXPECT_TRUE(host.ended);
     EXPECT_TRUE(form.ended());
     EXPECT_EQ(form.key_press(form.box, '5'), 0); // no more input once ended
+}
+
+// ---- The record of an event ----
+
+// Start walks the current cell over every answer cell and every header; a screen reader that
+// heard each step would read the whole sheet. The record holds where it ended, once.
+TEST(update, start_reports_its_cells_once_and_the_current_cell_once_where_it_ends)
+{
+    Launched w;
+    Form1& f = w.form;
+    f.click(f.Option1(2)); // Long: 100 answer cells
+    f.edit(f.Text1, "9"); // one answer cell holds text, so the wipe changes it
+    w.host.updates.clear();
+    f.click(f.cmdStart);
+    ASSERT_EQ(w.host.updates.size(), 1u);
+    const rt::Update& u = w.host.updates.front();
+    ASSERT_TRUE(u.current);
+    EXPECT_EQ(u.current->grid, &f.MSFlexGrid1);
+    EXPECT_EQ(std::pair(u.current->row, u.current->col), std::pair(1, 1));
+    EXPECT_EQ(u.current->text, "");
+    // The wiped cell and the twenty headers whose digits changed, each once, by coordinates.
+    std::vector<std::pair<int, int>> cells;
+    for (const rt::CellChange& c : u.cells)
+        cells.emplace_back(c.row, c.col);
+    EXPECT_EQ(std::ranges::count(cells, std::pair(1, 1)), 1);
+    for (const auto& cell : cells) {
+        EXPECT_EQ(std::ranges::count(cells, cell), 1);
+        EXPECT_TRUE(cell.first == 0 || cell.second == 0 || cell == std::pair(1, 1));
+    }
+    EXPECT_TRUE(u.focus_moved);
+    EXPECT_EQ(u.focus, &f.Text1);
+    EXPECT_TRUE(u.timers_changed);
+    EXPECT_EQ(u.next_due, f.next_due());
+    const rt::ControlChange* grid = u.change_of(f.MSFlexGrid1);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->has(rt::Property::Visible)); // hidden and shown again during the wipe
+    EXPECT_TRUE(f.MSFlexGrid1.Visible());
+}
+
+TEST(update, a_record_names_only_what_changed_since_the_last)
+{
+    Launched w;
+    Form1& f = w.form;
+    f.click(f.cmdStart);
+    w.host.updates.clear();
+    f.advance_time(1000); // one tick
+    ASSERT_EQ(w.host.updates.size(), 1u);
+    const rt::Update& tick = w.host.updates.back();
+    ASSERT_EQ(tick.controls.size(), 1u);
+    EXPECT_EQ(tick.controls[0].control, &f.Label3);
+    EXPECT_TRUE(tick.controls[0].has(rt::Property::Caption));
+    EXPECT_TRUE(tick.cells.empty());
+    EXPECT_FALSE(tick.current); // the current cell neither moved nor changed
+    EXPECT_FALSE(tick.focus_moved);
+    EXPECT_FALSE(tick.timers_changed);
+    EXPECT_EQ(tick.next_due, 2000);
+    // Typing changes the current cell's text: it is reported with its final text.
+    f.edit(f.Text1, "1");
+    ASSERT_TRUE(w.host.updates.back().current);
+    EXPECT_EQ(w.host.updates.back().current->text, "1");
+    EXPECT_EQ(w.host.updates.back().cells, (std::vector<rt::CellChange> { { &f.MSFlexGrid1, 1, 1 } }));
+}
+
+TEST(update, the_end_and_an_error_come_in_the_record_and_no_input_after)
+{
+    Launched w;
+    Form1& f = w.form;
+    f.click(f.cmdEnd);
+    ASSERT_FALSE(w.host.updates.empty());
+    EXPECT_TRUE(w.host.updates.back().ended);
+    EXPECT_EQ(w.host.updates.back().next_due, std::nullopt);
+    const auto records = w.host.updates.size();
+    f.click(f.cmdStart);
+    EXPECT_EQ(f.key_press(f.Text1, '5'), 0);
+    EXPECT_EQ(w.host.updates.size(), records);
+}
+
+// A host that hands the form input while it applies a record (a native focus change that
+// echoes back) must not start an event inside the one being reported.
+TEST(update, input_during_the_hosts_update_is_ignored)
+{
+    struct EchoHost : FakeHost {
+        Form1* form { nullptr };
+        std::int16_t echoed { -1 };
+        void update(const rt::Update& u) override
+        {
+            FakeHost::update(u);
+            if (form && form->shown()) {
+                echoed = form->key_press(form->Text1, 'a');
+                form->click(form->cmdEnd);
+            }
+        }
+    } host;
+    Form1 form(host);
+    host.form = &form;
+    form.start();
+    EXPECT_EQ(host.echoed, 0);
+    EXPECT_EQ(host.beeps, 0);
+    EXPECT_FALSE(form.ended());
+    EXPECT_TRUE(form.busy() == false);
 }

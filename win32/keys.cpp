@@ -7,11 +7,6 @@ namespace {
 bool is_high_surrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low_surrogate(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-bool is_button(std::optional<rt::Kind> kind)
-{
-    return kind == rt::Kind::CommandButton || kind == rt::Kind::OptionButton;
-}
-
 // Bit 30 of a key message's lParam: the key was already down, so this is an autorepeat.
 bool is_repeat(LPARAM lParam) { return (lParam & (LPARAM { 1 } << 30)) != 0; }
 
@@ -40,35 +35,36 @@ std::optional<TypedCharacter> TypedCharacters::take(wchar_t unit)
     return typed;
 }
 
-Navigation navigation(const MSG& msg, std::optional<rt::Kind> focused)
+KeyMessage key_message(const MSG& msg)
 {
     if (msg.message != WM_KEYDOWN && msg.message != WM_KEYUP)
-        return Navigation::None;
-    const bool down = msg.message == WM_KEYDOWN;
+        return {};
+    KeyMessage key { std::nullopt, msg.message == WM_KEYUP, is_repeat(msg.lParam) };
     const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
     switch (msg.wParam) {
     case VK_TAB:
-        if (!down)
-            return Navigation::Swallow;
-        return shift ? Navigation::TabBackward : Navigation::TabForward;
+        key.key = shift ? present::Key::BackTab : present::Key::Tab;
+        break;
     case VK_RETURN:
+        key.key = present::Key::Enter;
+        break;
     case VK_SPACE:
-        if (!is_button(focused))
-            return Navigation::None;
-        // Space presses once however long it is held; Enter repeats, as a held Enter does.
-        if (!down || (msg.wParam == VK_SPACE && is_repeat(msg.lParam)))
-            return Navigation::Swallow;
-        return Navigation::Press;
+        key.key = present::Key::Space;
+        break;
     case VK_UP:
-    case VK_LEFT:
+        key.key = present::Key::Up;
+        break;
     case VK_DOWN:
+        key.key = present::Key::Down;
+        break;
+    case VK_LEFT:
+        key.key = present::Key::Left;
+        break;
     case VK_RIGHT:
-        if (focused != rt::Kind::OptionButton)
-            return Navigation::None;
-        if (!down)
-            return Navigation::Swallow;
-        return msg.wParam == VK_UP || msg.wParam == VK_LEFT ? Navigation::PreviousOption : Navigation::NextOption;
+        key.key = present::Key::Right;
+        break;
     default:
-        return Navigation::None;
+        break;
     }
+    return key;
 }

@@ -7,8 +7,9 @@
 //   joins the units into the character typed, which rt::key_ascii turns into the KeyAscii code
 //   of the KeyPress event, the same on every front-end.
 // - Navigation keys, which the window takes out of the message loop before any control sees
-//   them, because the form decides where they lead: Tab and Shift+Tab walk the form's tab order,
-//   Enter and Space press the focused button, and the arrow keys move among option buttons.
+//   them, because the presentation layer decides where they lead (present/navigation.h): Tab
+//   and Shift+Tab walk the form's tab order, Enter and Space press the focused button, and the
+//   arrow keys move among option buttons.
 //   The dialog manager (IsDialogMessage) is not used at all: its own tab order and its
 //   automatic option buttons would decide what only the form may decide.
 
@@ -17,7 +18,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "runtime/control.h"
+#include "present/navigation.h"
 
 // One character as the player typed it: the code point and the UTF-16 units it came in.
 struct TypedCharacter {
@@ -41,16 +42,12 @@ private:
     wchar_t m_high { 0 };
 };
 
-enum class Navigation {
-    None, // not a navigation key: the control gets it
-    TabForward,
-    TabBackward,
-    Press, // Enter or Space on a button
-    PreviousOption,
-    NextOption,
-    Swallow, // the other half (the release) of a key that the form handled
+// A key message as the presentation layer's navigation key: which key (nothing for a key that
+// is none of them), whether it is the release, and whether it is an autorepeat. What the key
+// does is present::move_of's to say.
+struct KeyMessage {
+    std::optional<present::Key> key;
+    bool up { false };
+    bool repeat { false };
 };
-
-// What a key message means with a control of kind `focused` (nothing: no control) holding the
-// keyboard focus.
-Navigation navigation(const MSG& msg, std::optional<rt::Kind> focused);
+KeyMessage key_message(const MSG& msg);

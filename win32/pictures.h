@@ -2,8 +2,9 @@
 
 // The program's pictures by the names that the core gives them: "flower", the window's icon,
 // and "warning", the sign that pic1 shows. Both are icon resources of numora.rc that hold
-// several sizes; the loader asks for the pixel size that the window's DPI needs, and the system
-// picks the nearest size in the resource and scales it. The resources are numbered (the flower
+// several sizes; the loader asks for a pixel size (a picture box's pictures are drawn at their
+// own 32 x 32, whatever the DPI; the window's icons at the system's icon sizes), and the system
+// picks that size from the resource, or the nearest one and scales it. The resources are numbered (the flower
 // is 1, the icon that the shell shows for Numora.exe); the table in pictures.cpp maps the names
 // to the numbers. Loaded icons are kept until clear(), which a DPI change calls.
 
@@ -20,11 +21,6 @@ public:
     ~Pictures();
     Pictures(const Pictures&) = delete;
     Pictures& operator=(const Pictures&) = delete;
-
-    // The size, in pixels at 96 dots per inch, at which a picture box shows its picture.
-    static constexpr int box_size = 32;
-    // The pixel size at `dpi` of a picture designed at 96 dots per inch.
-    static int scaled(int size, int dpi) { return MulDiv(size, dpi, USER_DEFAULT_SCREEN_DPI); }
 
     // The picture as a square icon of `size` pixels, owned by the cache; nullptr when there is
     // no such picture.

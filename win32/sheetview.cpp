@@ -1,12 +1,11 @@
 #include "sheetview.h"
 
 #include <algorithm> // std::max
-#include <cmath> // std::lround
-#include <string>
 
 #include "accessible.h"
 #include "gdiobjects.h"
-#include "runtime/twips.h"
+#include "present/accessible.h"
+#include "present/look.h"
 #include "text.h"
 #include "windowproc.h"
 
@@ -14,48 +13,29 @@ namespace {
 
 constexpr wchar_t class_name[] = L"NumoraSheet";
 
-// The space between a cell's text and its left or right edge, at 96 dots per inch.
-constexpr int text_margin = 2;
-
-// Whether a cell's text reads as a number for General alignment: an optional sign, digits and
-// at most one decimal point, with spaces around.
-bool is_number(std::string_view s)
+UINT text_format(present::TextAlign align)
 {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return false;
-    s = s.substr(first, s.find_last_not_of(' ') - first + 1);
-    if (s.front() == '+' || s.front() == '-')
-        s.remove_prefix(1);
-    bool digit = false, point = false;
-    for (char c : s) {
-        if (c >= '0' && c <= '9')
-            digit = true;
-        else if (c == '.' && !point)
-            point = true;
-        else
-            return false;
+    UINT format = DT_SINGLELINE | DT_NOPREFIX;
+    switch (align.h) {
+    case present::HAlign::Left:
+        format |= DT_LEFT;
+        break;
+    case present::HAlign::Centre:
+        format |= DT_CENTER;
+        break;
+    case present::HAlign::Right:
+        format |= DT_RIGHT;
+        break;
     }
-    return digit;
-}
-
-UINT text_format(rt::CellAlign align, const std::string& text)
-{
-    using A = rt::CellAlign;
-    UINT horizontal = DT_LEFT, vertical = DT_VCENTER;
-    switch (align) {
-    case A::LeftTop: vertical = DT_TOP; break;
-    case A::LeftCenter: break;
-    case A::LeftBottom: vertical = DT_BOTTOM; break;
-    case A::CenterTop: horizontal = DT_CENTER; vertical = DT_TOP; break;
-    case A::CenterCenter: horizontal = DT_CENTER; break;
-    case A::CenterBottom: horizontal = DT_CENTER; vertical = DT_BOTTOM; break;
-    case A::RightTop: horizontal = DT_RIGHT; vertical = DT_TOP; break;
-    case A::RightCenter: horizontal = DT_RIGHT; break;
-    case A::RightBottom: horizontal = DT_RIGHT; vertical = DT_BOTTOM; break;
-    case A::General: horizontal = is_number(text) ? DT_RIGHT : DT_LEFT; break;
+    switch (align.v) {
+    case present::VAlign::Top:
+        return format | DT_TOP;
+    case present::VAlign::Centre:
+        return format | DT_VCENTER;
+    case present::VAlign::Bottom:
+        return format | DT_BOTTOM;
     }
-    return horizontal | vertical | DT_SINGLELINE | DT_NOPREFIX;
+    return format;
 }
 
 void fill(HDC dc, RECT r, HBRUSH brush)
@@ -84,56 +64,21 @@ SheetView::~SheetView()
     }
 }
 
-int SheetView::px(long long twips) const
-{
-    return rt::to_pixels(static_cast<std::int32_t>(twips), m_gdi.dpi());
-}
-
-int SheetView::col_left(std::int32_t col) const
-{
-    long long twips = 0;
-    for (std::int32_t c = 0; c < col; ++c)
-        twips += m_grid.ColWidth(c);
-    return px(twips);
-}
-
-int SheetView::row_top(std::int32_t row) const
-{
-    long long twips = 0;
-    for (std::int32_t r = 0; r < row; ++r)
-        twips += m_grid.RowHeight(r);
-    return px(twips);
-}
-
-SIZE SheetView::size() const
-{
-    return { px(m_grid.geometry.width), px(std::lround(m_grid.Height())) };
-}
+present::SheetGeometry SheetView::geometry() const { return { m_grid, { m_gdi.dpi(), m_gdi.dpi() } }; }
 
 void SheetView::place(int x, int y)
 {
     m_origin = { x, y };
-    const SIZE s = size();
-    SetWindowPos(m_hwnd, nullptr, x, y, s.cx, s.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    const present::Rect r = present::control_rect(m_grid, { m_gdi.dpi(), m_gdi.dpi() });
+    SetWindowPos(m_hwnd, nullptr, x, y, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void SheetView::refresh()
 {
     place(m_origin.x, m_origin.y);
-    ShowWindow(m_hwnd, m_grid.Visible() ? SW_SHOWNA : SW_HIDE);
+    ShowWindow(m_hwnd, m_grid.shown() ? SW_SHOWNA : SW_HIDE);
     InvalidateRect(m_hwnd, nullptr, FALSE);
-    accessible::describe_sheet(m_hwnd, m_grid);
-}
-
-std::optional<POINT> SheetView::cell_at(int x, int y) const
-{
-    std::optional<POINT> cell;
-    for (std::int32_t r = 0; r < m_grid.Rows() && !cell; ++r)
-        if (y >= row_top(r) && y < row_top(r + 1))
-            for (std::int32_t c = 0; c < m_grid.Cols() && !cell; ++c)
-                if (x >= col_left(c) && x < col_left(c + 1))
-                    cell = POINT { c, r };
-    return cell;
+    accessible::set_name(m_hwnd, present::sheet_summary(m_grid));
 }
 
 void SheetView::paint(HDC dc, const RECT& client) const
@@ -141,50 +86,37 @@ void SheetView::paint(HDC dc, const RECT& client) const
     fill(dc, client, m_gdi.brush(m_grid.BackColorBkg));
     HGDIOBJ old_font = SelectObject(dc, m_gdi.font(m_grid.font));
     SetBkMode(dc, TRANSPARENT);
-    for (std::int32_t r = 0; r < m_grid.Rows(); ++r) {
-        const int top = row_top(r), bottom = row_top(r + 1);
-        if (top >= client.bottom)
-            break;
-        for (std::int32_t c = 0; c < m_grid.Cols(); ++c) {
-            const int left = col_left(c), right = col_left(c + 1);
-            if (left >= client.right)
-                break;
-            if (right > left && bottom > top)
-                draw_cell(dc, r, c, { left, top, right, bottom });
-        }
-    }
+    const present::SheetGeometry sheet = geometry();
+    for (std::int32_t r = 0; r < m_grid.Rows() && sheet.row_top(r) < client.bottom; ++r)
+        for (std::int32_t c = 0; c < m_grid.Cols() && sheet.col_left(c) < client.right; ++c)
+            draw_cell(dc, sheet, r, c);
     SelectObject(dc, old_font);
 }
 
-void SheetView::draw_cell(HDC dc, std::int32_t row, std::int32_t col, const RECT& cell) const
+void SheetView::draw_cell(HDC dc, const present::SheetGeometry& sheet, std::int32_t row, std::int32_t col) const
 {
-    const bool fixed = m_grid.is_fixed(row, col);
-    const bool focused = m_grid.has_focus();
-    const bool current = row == m_grid.Row() && col == m_grid.Col();
-    const bool selected = current && !fixed && (m_grid.HighLight() == 1 || (m_grid.HighLight() == 2 && focused));
-
-    const rt::Colour back = fixed ? m_grid.BackColorFixed : selected ? m_grid.BackColorSel : m_grid.BackColor;
-    const rt::Colour fore = fixed ? m_grid.ForeColorFixed : selected ? m_grid.ForeColorSel : m_grid.ForeColor;
-    const rt::Colour line = fixed ? m_grid.GridColorFixed : m_grid.GridColor;
+    const present::Rect r = sheet.cell_rect(row, col);
+    if (r.empty())
+        return;
+    const RECT cell { r.left, r.top, r.right(), r.bottom() };
+    const present::CellLook look = present::cell_look(m_grid, row, col);
 
     RECT inside = cell;
     --inside.right;
     --inside.bottom;
-    fill(dc, inside, m_gdi.brush(back));
-    HBRUSH line_brush = m_gdi.brush(line);
+    fill(dc, inside, m_gdi.brush(look.back));
+    HBRUSH line_brush = m_gdi.brush(look.line);
     fill(dc, { cell.right - 1, cell.top, cell.right, cell.bottom }, line_brush);
     fill(dc, { cell.left, cell.bottom - 1, cell.right, cell.bottom }, line_brush);
 
-    const std::string& content = m_grid.text_at(row, col);
-    if (!content.empty()) {
-        const int margin = MulDiv(text_margin, m_gdi.dpi(), USER_DEFAULT_SCREEN_DPI);
+    if (!look.text.empty()) {
         RECT text_box = inside;
-        InflateRect(&text_box, -margin, 0);
-        const std::wstring wide = text::widen(content);
-        SetTextColor(dc, GdiObjects::colour(fore));
-        DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &text_box, text_format(m_grid.align_at(row, col), content));
+        InflateRect(&text_box, -sheet.text_margin(), 0);
+        const std::wstring wide = text::widen(look.text);
+        SetTextColor(dc, GdiObjects::colour(look.fore));
+        DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &text_box, text_format(look.align));
     }
-    if (current && focused && m_grid.FocusRect() != 0) {
+    if (look.focus_frame) {
         SetTextColor(dc, RGB(0, 0, 0));
         DrawFocusRect(dc, &inside);
     }
@@ -213,9 +145,9 @@ LRESULT SheetView::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_LBUTTONDOWN: {
-        const auto cell = cell_at(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        const auto cell = geometry().cell_at(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         if (m_on_click)
-            m_on_click(cell ? cell->y : -1, cell ? cell->x : -1);
+            m_on_click(cell.row, cell.col);
         return 0;
     }
     default:

@@ -8,6 +8,9 @@
 
 #include "accessible.h"
 #include "beep.h"
+#include "present/accessible.h"
+#include "present/look.h"
+#include "present/navigation.h"
 #include "runtime/commandbutton.h"
 #include "runtime/flexgrid.h"
 #include "runtime/frame.h"
@@ -15,7 +18,6 @@
 #include "runtime/optionbutton.h"
 #include "runtime/picturebox.h"
 #include "runtime/textbox.h"
-#include "runtime/twips.h"
 #include "text.h"
 #include "windowproc.h"
 
@@ -69,28 +71,13 @@ std::wstring window_text(HWND hwnd)
 }
 
 // Sets a window's text only when it differs, so that a refresh that changes nothing leaves the
-// caret and the selection of an entry box where they are.
-void set_text(HWND hwnd, const std::string& utf8)
+// caret and the selection of an entry box where they are; true when it set the text.
+bool set_text(HWND hwnd, const std::string& utf8)
 {
     const std::wstring wide = text::widen(utf8);
-    if (window_text(hwnd) != wide)
-        SetWindowTextW(hwnd, wide.c_str());
-}
-
-// Whether a control shows, and takes input, with the containers it sits in.
-bool shown(const rt::Control& control)
-{
-    for (const rt::Control* c = &control; c; c = c->container)
-        if (!c->Visible())
-            return false;
-    return true;
-}
-
-bool usable(const rt::Control& control)
-{
-    for (const rt::Control* c = &control; c; c = c->container)
-        if (!c->Enabled())
-            return false;
+    if (window_text(hwnd) == wide)
+        return false;
+    SetWindowTextW(hwnd, wide.c_str());
     return true;
 }
 
@@ -126,11 +113,10 @@ Window::~Window()
 void Window::show(rt::Form& form, int show_command)
 {
     m_form = &form;
-    if (form.ended()) {
-        flush();
-        return;
-    }
-    create_window(show_command);
+    if (!form.ended())
+        create_window(show_command);
+    else
+        end();
 }
 
 void Window::create_window(int show_command)
@@ -162,7 +148,9 @@ void Window::create_window(int show_command)
         if (native->model->kind() == rt::Kind::Frame)
             SetWindowPos(native->hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     layout();
-    flush();
+    refresh_dirty();
+    give_native_focus();
+    m_ticker.schedule(m_form->next_due());
     ShowWindow(m_hwnd, show_command);
     UpdateWindow(m_hwnd);
 }
@@ -191,12 +179,14 @@ void Window::create_native(rt::Control& control)
     case rt::Kind::Label:
         window_class_name = WC_STATICW;
         style |= SS_NOPREFIX
-            | (static_cast<rt::Label&>(control).alignment == rt::Alignment::Centre ? SS_CENTER : SS_LEFT);
+            | (present::label_alignment(static_cast<rt::Label&>(control)).h == present::HAlign::Centre ? SS_CENTER
+                                                                                                    : SS_LEFT);
         break;
     case rt::Kind::TextBox:
         window_class_name = WC_EDITW;
         style |= ES_AUTOHSCROLL
-            | (static_cast<rt::TextBox&>(control).alignment == rt::Alignment::Centre ? ES_CENTER : ES_LEFT);
+            | (present::entry_alignment(static_cast<rt::TextBox&>(control)).h == present::HAlign::Centre ? ES_CENTER
+                                                                                                      : ES_LEFT);
         ex_style = WS_EX_CLIENTEDGE;
         break;
     case rt::Kind::PictureBox:
@@ -223,37 +213,23 @@ void Window::create_native(rt::Control& control)
     m_natives.push_back(std::move(native));
 }
 
-int Window::px(rt::Twips twips) const { return rt::to_pixels(twips, m_gdi.dpi()); }
-
 SIZE Window::outer_size(int dpi) const
 {
-    RECT rect { 0, 0, rt::to_pixels(m_form->client_width, dpi), rt::to_pixels(m_form->client_height, dpi) };
+    const present::Rect client = present::client_rect(*m_form, { dpi, dpi });
+    RECT rect { 0, 0, client.width, client.height };
     adjust_window_rect(rect, dpi);
     return { rect.right - rect.left, rect.bottom - rect.top };
-}
-
-// The top left corner of a control in the client area. A container is a window of its own in
-// the design, so each level is rounded to pixels by itself.
-POINT Window::origin_of(const rt::Control& control) const
-{
-    POINT origin { 0, 0 };
-    for (const rt::Control* c = &control; c; c = c->container) {
-        origin.x += px(c->geometry.left);
-        origin.y += px(c->geometry.top);
-    }
-    return origin;
 }
 
 void Window::layout()
 {
     for (const auto& native : m_natives) {
         const rt::Control& c = *native->model;
-        const POINT origin = origin_of(c);
+        const present::Rect r = present::window_rect(c, dpi());
         if (native->sheet)
-            native->sheet->place(origin.x, origin.y);
+            native->sheet->place(r.left, r.top);
         else
-            SetWindowPos(native->hwnd, nullptr, origin.x, origin.y, px(c.geometry.width), px(c.geometry.height),
-                SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(native->hwnd, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
         SendMessageW(native->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_gdi.font(c.font)), TRUE);
         native->dirty = true;
     }
@@ -272,64 +248,53 @@ void Window::refresh(Native& native)
     HWND hwnd = native.hwnd;
     switch (c.kind()) {
     case rt::Kind::CommandButton:
-        set_text(hwnd, static_cast<rt::CommandButton&>(c).Caption);
+        set_text(hwnd, static_cast<rt::CommandButton&>(c).Caption());
         break;
     case rt::Kind::OptionButton: {
         auto& option = static_cast<rt::OptionButton&>(c);
-        set_text(hwnd, option.Caption);
+        set_text(hwnd, option.Caption());
         SendMessageW(hwnd, BM_SETCHECK, option.Value() ? BST_CHECKED : BST_UNCHECKED, 0);
         break;
     }
     case rt::Kind::Frame:
-        set_text(hwnd, static_cast<rt::Frame&>(c).Caption);
+        set_text(hwnd, static_cast<rt::Frame&>(c).Caption());
         break;
     case rt::Kind::Label:
         set_text(hwnd, static_cast<rt::Label&>(c).Caption());
         break;
-    case rt::Kind::TextBox:
-        set_text(hwnd, static_cast<rt::TextBox&>(c).Text());
+    case rt::Kind::TextBox: {
+        const present::EntryView view = present::entry_view(static_cast<rt::TextBox&>(c));
+        if (set_text(hwnd, view.text))
+            SendMessageW(hwnd, EM_SETSEL, view.caret, static_cast<LPARAM>(view.caret));
         break;
+    }
     case rt::Kind::PictureBox:
         InvalidateRect(hwnd, nullptr, TRUE);
-        accessible::describe_picture(hwnd, static_cast<rt::PictureBox&>(c));
+        accessible::set_name(hwnd, present::name_of(*m_form, c));
         break;
     case rt::Kind::Grid:
     case rt::Kind::Timer:
         break;
     }
-    const bool enabled = usable(c);
+    const bool enabled = c.usable();
     if ((IsWindowEnabled(hwnd) != FALSE) != enabled)
         EnableWindow(hwnd, enabled);
-    const bool visible = shown(c);
+    const bool visible = c.shown();
     if (((GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0) != visible)
         ShowWindow(hwnd, visible ? SW_SHOWNA : SW_HIDE);
 }
 
-void Window::flush()
+void Window::refresh_dirty()
 {
     ++m_busy;
     for (const auto& native : m_natives)
         if (native->dirty)
             refresh(*native);
-    if (m_error) {
-        m_ticker.stop();
-        MessageBoxW(m_hwnd, text::widen(*m_error).c_str(), text::widen(m_form->Caption()).c_str(), MB_OK | MB_ICONERROR);
-        m_error.reset();
-    }
-    if (m_form->ended()) {
-        --m_busy;
-        end();
-        return;
-    }
-    if (m_focus_moved)
-        give_native_focus();
-    m_ticker.schedule(m_form->next_due());
     --m_busy;
 }
 
 void Window::give_native_focus()
 {
-    m_focus_moved = false;
     Native* native = native_of(m_form->focused());
     HWND target = native ? native->hwnd : m_hwnd;
     if (!target || GetFocus() == target)
@@ -354,37 +319,53 @@ void Window::paint_picture(Native& native, HDC dc)
     GetClientRect(native.hwnd, &client);
     FillRect(dc, &client, m_gdi.brush(native.model->BackColor));
     const auto& box = static_cast<const rt::PictureBox&>(*native.model);
-    const int size = Pictures::scaled(Pictures::box_size, m_gdi.dpi());
-    // At its own size from the top left corner; the window cuts off what does not fit.
-    if (HICON icon = m_pictures.icon(box.picture, size))
-        DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    const present::PictureDrawing drawing = present::picture_drawing(box, dpi());
+    const present::Rect& image = drawing.image;
+    IntersectClipRect(dc, drawing.clip.left, drawing.clip.top, drawing.clip.right(), drawing.clip.bottom());
+    if (HICON icon = m_pictures.icon(box.picture, image.width))
+        DrawIconEx(dc, image.left, image.top, icon, image.width, image.height, 0, nullptr, DI_NORMAL);
 }
 
 // ---- The form's host ----
 
-void Window::changed(const rt::Control& control, rt::Property what)
+void Window::update(const rt::Update& update)
 {
-    if (Native* native = native_of(&control))
-        native->dirty = true;
-    // A frame's visibility and availability are those of every control in it.
-    if (what == rt::Property::Visible || what == rt::Property::Enabled)
-        for (const auto& native : m_natives)
-            if (inside(*native->model, control))
-                native->dirty = true;
+    // The record of start-up comes before the window exists, which renders the form whole.
+    if (!m_hwnd)
+        return;
+    for (const rt::ControlChange& change : update.controls) {
+        if (Native* native = native_of(change.control))
+            native->dirty = true;
+        // A frame's visibility and availability are those of every control in it.
+        if (change.has(rt::Property::Visible) || change.has(rt::Property::Enabled))
+            for (const auto& native : m_natives)
+                if (inside(*native->model, *change.control))
+                    native->dirty = true;
+    }
+    for (const rt::CellChange& cell : update.cells)
+        if (Native* native = native_of(cell.grid))
+            native->dirty = true;
+    // The sheet's accessible name follows its current cell, its look the form's focus.
+    for (const auto& native : m_natives)
+        if (native->sheet && (update.current || update.focus_moved))
+            native->dirty = true;
+    refresh_dirty();
+    if (update.error) {
+        ++m_busy;
+        m_ticker.stop();
+        MessageBoxW(m_hwnd, text::widen(*update.error).c_str(), text::widen(m_form->Caption()).c_str(), MB_OK | MB_ICONERROR);
+        --m_busy;
+    }
+    if (update.ended) {
+        end();
+        return;
+    }
+    if (update.focus_moved)
+        give_native_focus();
+    m_ticker.schedule(update.next_due);
 }
 
-void Window::focus_changed(const rt::Control*) { m_focus_moved = true; }
-
-// flush() re-arms the ticker from next_due() after every action and every tick, so a change of
-// the timers needs no note of its own.
-void Window::timers_changed() { }
-
 void Window::beep() { system_beep(); }
-
-// flush() closes the window once the form has returned; the form takes no input meanwhile.
-void Window::end_program() { }
-
-void Window::runtime_error(const rt::RuntimeError& error) { m_error = error.what(); }
 
 // ---- Input ----
 
@@ -397,6 +378,10 @@ bool Window::feed(const std::function<void()>& action)
         m_form->advance_time(m_ticker.now());
         if (action)
             action();
+        // A tick that WM_TIMER brought a little early raised nothing, and so no record re-armed
+        // the ticker.
+        if (m_hwnd && !m_form->ended())
+            m_ticker.schedule(m_form->next_due());
     } catch (const std::exception& e) {
         // Anything but a run-time error (which the form reports itself) is a fault of the
         // program; it ends with a failing status rather than carry on in an unknown state.
@@ -407,50 +392,24 @@ bool Window::feed(const std::function<void()>& action)
         return false;
     }
     --m_busy;
-    flush();
     return true;
-}
-
-rt::Control* Window::next_option(const rt::Control& option, bool forward) const
-{
-    std::vector<rt::Control*> group;
-    for (rt::Control* c : m_form->controls())
-        if (c->kind() == rt::Kind::OptionButton && c->container == option.container && c->can_focus())
-            group.push_back(c);
-    std::ranges::stable_sort(group, {}, &rt::Control::TabIndex);
-    const auto at = std::ranges::find(group, &option);
-    if (at == group.end())
-        return nullptr;
-    const std::size_t n = group.size(), i = static_cast<std::size_t>(at - group.begin());
-    return group[forward ? (i + 1) % n : (i + n - 1) % n];
 }
 
 bool Window::navigate(const MSG& msg)
 {
     if (!m_hwnd || (msg.hwnd != m_hwnd && !IsChild(m_hwnd, msg.hwnd)))
         return false;
-    Native* native = native_of(msg.hwnd);
-    const auto kind = native ? std::optional { native->model->kind() } : std::nullopt;
-    const Navigation key = navigation(msg, kind);
-    switch (key) {
-    case Navigation::None:
+    const KeyMessage key = key_message(msg);
+    if (!key.key || !m_form)
         return false;
-    case Navigation::TabForward:
-    case Navigation::TabBackward:
-        feed([&] { m_form->tab(key == Navigation::TabForward); });
+    const rt::Control* focused = m_form->focused();
+    if (present::move_of(*key.key, focused ? std::optional { focused->kind() } : std::nullopt) == present::Move::None)
+        return false;
+    // The release of a key that the form handled, and a held Space, go no further.
+    if (key.up || (key.repeat && *key.key == present::Key::Space))
         return true;
-    case Navigation::Press:
-        feed([&] { m_form->click(*native->model); });
-        return true;
-    case Navigation::PreviousOption:
-    case Navigation::NextOption:
-        if (rt::Control* next = next_option(*native->model, key == Navigation::NextOption))
-            feed([&] { m_form->click(*next); });
-        return true;
-    case Navigation::Swallow:
-        return true;
-    }
-    return false;
+    feed([&] { present::press(*m_form, *key.key); });
+    return true;
 }
 
 int Window::run()
@@ -505,7 +464,7 @@ LRESULT Window::handle(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_TIMER:
         if (wParam == ticker_id) {
-            // The tick itself: feed() hands the form the time, and flush() re-arms.
+            // The tick itself: feed() hands the form the time, and each tick's record re-arms.
             feed(nullptr);
             return 0;
         }

@@ -7,20 +7,20 @@
 //
 // How the two sides meet:
 // - Every action goes to the form through feed(): the form is handed the time first, then the
-//   action. The host callbacks that this raises only take notes: which controls changed, that
-//   the focus moved, that an error was raised. Once the form has returned, flush() renders the
-//   changed controls, puts the native focus where the form's focus is, re-arms the ticker, and
-//   closes the window if the program ended. So nothing native happens while an event
-//   procedure runs, and nothing that the window does to its own controls reaches the form.
-// - While feed() or flush() runs, the window is busy: the notifications that its controls send
+//   action. When the event has run to its end the form hands over its record (update()), and
+//   the window applies it: it renders the controls that the record names, puts the native focus
+//   where the form's focus went, tells the player of an error, re-arms the ticker, and closes
+//   the window if the program ended. So nothing native happens while an event procedure runs.
+// - While feed() or update() runs, the window is busy: the notifications that its controls send
 //   then (EN_CHANGE from SetWindowText, WM_SETFOCUS from SetFocus, BN_CLICKED from an option
 //   button that gains the focus) are the echo of its own doing and are dropped, and so is any
 //   action that would reach the form from inside a form call.
-// - The form decides the selection of option buttons (they are BS_RADIOBUTTON, never the
-//   automatic kind), the tab order and what Enter, Space and the arrow keys do; the message loop
-//   takes those keys before any control sees them (see keys.h).
-// - Positions and sizes are the design's twips turned into pixels at the window's DPI
-//   (per-monitor: a DPI change lays the window out again). Resizing the window moves nothing.
+// - The presentation layer (present/) decides every rule of how the form shows: places and
+//   sizes at the window's DPI (per-monitor: a DPI change lays the window out again), the sheet's
+//   cells, the picture's drawing, the caret after a text that the program sets, and what Tab,
+//   Enter, Space and the arrow keys do; the message loop takes those keys before any control
+//   sees them (see keys.h). The form decides the selection of option buttons (they are
+//   BS_RADIOBUTTON, never the automatic kind). Resizing the window moves nothing.
 // - Options sit in their frame on screen only: natively they are children of the top-level
 //   window, beside the group box, so that their notifications come here. A control inside a
 //   frame is shown and enabled only while the frame is.
@@ -36,6 +36,7 @@
 #include "gdiobjects.h"
 #include "keys.h"
 #include "pictures.h"
+#include "present/geometry.h"
 #include "runtime/form.h"
 #include "runtime/host.h"
 #include "sheetview.h"
@@ -55,12 +56,8 @@ public:
     int run();
 
     // rt::Host
-    void changed(const rt::Control& control, rt::Property what) override;
-    void focus_changed(const rt::Control* control) override;
-    void timers_changed() override;
+    void update(const rt::Update& update) override;
     void beep() override;
-    void end_program() override;
-    void runtime_error(const rt::RuntimeError& error) override;
 
 private:
     // A control's native window.
@@ -86,17 +83,15 @@ private:
     void create_native(rt::Control& control);
     void layout();
     SIZE outer_size(int dpi) const;
-    POINT origin_of(const rt::Control& control) const;
-    int px(rt::Twips twips) const;
+    present::Dpi dpi() const { return { m_gdi.dpi(), m_gdi.dpi() }; }
 
     // The one path by which a control is rendered from its model.
     void refresh(Native& native);
-    void flush();
+    void refresh_dirty();
     // Hands the form one action; false when the form takes none now.
     bool feed(const std::function<void()>& action);
     // Handles a navigation key before the message is translated; true when it was one.
     bool navigate(const MSG& msg);
-    rt::Control* next_option(const rt::Control& option, bool forward) const;
     void give_native_focus();
     void end();
 
@@ -111,8 +106,6 @@ private:
     Ticker m_ticker;
     TypedCharacters m_typed;
     std::vector<std::unique_ptr<Native>> m_natives;
-    std::optional<std::string> m_error;
     int m_busy { 0 };
     int m_exit_status { 0 };
-    bool m_focus_moved { true };
 };

@@ -19,12 +19,12 @@ namespace {
 // A host that shows nothing.
 class NoHost : public rt::Host {
 public:
-    void changed(const rt::Control&, rt::Property) override { }
-    void focus_changed(const rt::Control*) override { }
-    void timers_changed() override { }
+    void update(const rt::Update& update) override
+    {
+        if (update.error)
+            std::fprintf(stderr, "%s\n", update.error->c_str());
+    }
     void beep() override { }
-    void end_program() override { }
-    void runtime_error(const rt::RuntimeError& error) override { std::fprintf(stderr, "%s\n", error.what()); }
 };
 
 } // namespace
