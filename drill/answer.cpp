@@ -30,15 +30,15 @@ void Form1::Text1_KeyPress(Integer& KeyAscii)
         return;
 
     // The answer check.
-    KeyAscii = 0; // 1. Enter never reaches the entry box.
-    MSFlexGrid1.set_Text(Text1.Text()); // 2.
-    const Integer c = rt::CInt(MSFlexGrid1.Col()); // 3.
+    KeyAscii = 0; // Enter never reaches the entry box
+    MSFlexGrid1.set_Text(Text1.Text());
+    const Integer c = rt::CInt(MSFlexGrid1.Col());
     const Integer r = rt::CInt(MSFlexGrid1.Row());
-    if (drill::trim(MSFlexGrid1.Text()).empty()) // 4. an empty entry reads as 0
+    if (drill::trim(MSFlexGrid1.Text()).empty()) // an empty entry reads as 0
         MSFlexGrid1.set_Text(Str(0));
 
-    // 5, 6. Only an answer cell has digits to check against; with a header cell current the
-    //       answer is wrong rather than an index outside the digit arrays.
+    // Only an answer cell has digits to check against; with a header cell current the answer
+    // is wrong rather than an index outside the digit arrays.
     bool right = false;
     if (colDigits.in_bounds(c - 1) && rowDigits.in_bounds(r - 1) && c >= 1 && r >= 1) {
         const Integer expected = rowDigits(r - 1) + colDigits(c - 1);
@@ -46,14 +46,14 @@ void Form1::Text1_KeyPress(Integer& KeyAscii)
         right = v.equals(expected.value()) && !v.is_zero();
     }
 
-    if (!right) { // 7.
+    if (!right) {
         Text1.set_Text(""); // raises Text1_Change, which empties the cell too
         pic1.set_Visible(true);
         Beep();
         return;
     }
 
-    // 8. The move after a right answer.
+    // The move after a right answer.
     if (MSFlexGrid1.Col() == 10) {
         MSFlexGrid1.set_Col(0);
         const Long lastRow = Long(MSFlexGrid1.Rows()) - 1;

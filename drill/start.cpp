@@ -25,7 +25,7 @@ Integer draw_digit(rt::Form& form)
 
 void Form1::cmdStart_Click()
 {
-    // 1 to 3. Wipe the answer cells one at a time, column by column, with the grid hidden.
+    // Wipe the answer cells one at a time, column by column, with the grid hidden.
     MSFlexGrid1.set_Visible(false);
     for (Integer c = 1; c <= 10; c += 1) {
         const Integer lastRow = sheetRows;
@@ -37,18 +37,19 @@ void Form1::cmdStart_Click()
     }
     MSFlexGrid1.set_Visible(true);
 
-    secCount = 0; // 4.
-    Timer.set_Enabled(true); // 5.
-    Label3.set_Caption(""); // 6.
+    // The clock starts from nothing, with its display emptied and shown.
+    secCount = 0;
+    Timer.set_Enabled(true);
+    Label3.set_Caption("");
     Label3.set_Visible(true);
 
-    // 7, 8. Twenty draws, the columns' first, whatever the length.
+    // Twenty draws, the columns' first, whatever the length.
     for (Integer k = 0; k <= 9; k += 1)
         colDigits(k) = draw_digit(*this);
     for (Integer k = 0; k <= 9; k += 1)
         rowDigits(k) = draw_digit(*this);
 
-    // 9. The column headers.
+    // The column headers.
     for (Integer c = 1; c <= 10; c += 1) {
         MSFlexGrid1.set_Row(0);
         MSFlexGrid1.set_Col(c);
@@ -56,7 +57,7 @@ void Form1::cmdStart_Click()
         MSFlexGrid1.set_Text(Str(colDigits(c - 1)));
     }
 
-    // 10. The row headers of the rows on the sheet.
+    // The row headers of the rows on the sheet.
     const Integer lastRow = sheetRows;
     for (Integer r = 1; r <= lastRow; r += 1) {
         MSFlexGrid1.set_Col(0);
@@ -65,12 +66,13 @@ void Form1::cmdStart_Click()
         MSFlexGrid1.set_Text(Str(rowDigits(r - 1)));
     }
 
-    // 11. The first answer cell.
+    // The first answer cell, highlighted without a focus frame.
     MSFlexGrid1.set_Col(1);
     MSFlexGrid1.set_Row(1);
     MSFlexGrid1.set_FocusRect(0);
     MSFlexGrid1.set_HighLight(1);
 
-    pic1.set_Visible(false); // 12.
-    Text1.SetFocus(); // 13.
+    // No warning from an earlier drill, and the entry box ready for the first answer.
+    pic1.set_Visible(false);
+    Text1.SetFocus();
 }

@@ -5,27 +5,16 @@
 #include <memory>
 
 #include <QApplication>
-#include <QPixmapCache>
-#include <QStyleHints>
 
 #include "app/form1.h"
-#include "messages.h"
+#include "application.h"
 #include "window.h"
 
 int main(int argc, char* argv[])
 {
-    // Qt's shared-memory images make every repaint wait for the X server, waking the program
-    // twice more for each tick of the clock; the window is small enough to send as it is.
-    if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
+    before_application();
     QApplication app(argc, argv);
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.numora.Numora"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(NUMORA_VERSION));
-    quiet_environment_messages();
-    // An idle window wakes for nothing: no blinking caret, and no pixmap cache whose ageing
-    // timer fires half a minute after start-up.
-    QGuiApplication::styleHints()->setCursorFlashTime(0);
-    QPixmapCache::setCacheLimit(0);
+    configure_application();
     Window window;
     Form1 form(window);
     // NUMORA_SEED=<number> fixes the digits of the sheets (the window tests use it); without it

@@ -16,9 +16,10 @@ public:
     // MUST redraw what the record names from the models (through present/), give its native
     // focus to `update.focus` when `focus_moved`, arm its timer for `next_due`, tell the player
     // of `error`, and close the window and end the process when `ended` (status 0). Any input
-    // that the host hands the form from inside this call is ignored. Not called for the events
-    // of start-up before the window is first shown: the host renders the form whole when it
-    // opens, and the record of start() carries only the focus, the timers and the end.
+    // that the host hands the form from inside this call is ignored. The record of start()
+    // names no changed control (nothing is drawn before the window is first shown: the host
+    // renders the form whole when it opens); it carries the focus, the current cell, the timers,
+    // the end and any error of the Load event.
     virtual void update(const Update& update) = 0;
 
     // The system beep, raised inside an event procedure. The host MUST return at once, never

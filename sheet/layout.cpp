@@ -16,8 +16,8 @@ constexpr std::int16_t centre = static_cast<std::int16_t>(rt::CellAlign::CenterC
 
 void Form1::Form_Load()
 {
-    // 1. The length. Option1(2) is never read: whenever neither of the first two is selected,
-    //    the sheet is the long one.
+    // The length. Option1(2) is never read: whenever neither of the first two is selected, the
+    // sheet is the long one.
     if (Option1(0).Value())
         sheetRows = 3;
     else if (Option1(1).Value())
@@ -25,13 +25,14 @@ void Form1::Form_Load()
     else
         sheetRows = 10;
 
-    MSFlexGrid1.set_Rows(sheetRows + 1); // 2.
-    MSFlexGrid1.set_Cols(11); // 3.
-    MSFlexGrid1.set_FixedCols(1); // 4.
-    MSFlexGrid1.set_Row(0); // 5. the header row, until the rows are numbered
-    MSFlexGrid1.set_ColWidth(0, 500); // 6.
+    // The shape: a header row and column, ten answer columns.
+    MSFlexGrid1.set_Rows(sheetRows + 1);
+    MSFlexGrid1.set_Cols(11);
+    MSFlexGrid1.set_FixedCols(1);
+    MSFlexGrid1.set_Row(0); // the header row, until the rows are numbered
+    MSFlexGrid1.set_ColWidth(0, 500);
 
-    // 7. Number the columns.
+    // Number the columns.
     for (headerIndex = 1; headerIndex <= 10; headerIndex += 1) {
         MSFlexGrid1.set_ColWidth(headerIndex, 500);
         MSFlexGrid1.set_Col(headerIndex);
@@ -39,11 +40,12 @@ void Form1::Form_Load()
         MSFlexGrid1.set_Text(Str(headerIndex));
     }
 
-    MSFlexGrid1.set_Height(static_cast<float>(((sheetRows + 1) * 400).value())); // 8.
-    MSFlexGrid1.set_RowHeight(0, 400); // 9.
-    MSFlexGrid1.set_Col(0); // 10. the header column, until the current cell is set
+    // The sheet is exactly as high as its rows.
+    MSFlexGrid1.set_Height(static_cast<float>(((sheetRows + 1) * 400).value()));
+    MSFlexGrid1.set_RowHeight(0, 400);
+    MSFlexGrid1.set_Col(0); // the header column, until the current cell is set
 
-    // 11. Number the rows; the bound is taken once, as the loop begins.
+    // Number the rows; the bound is taken once, as the loop begins.
     const Integer lastRow = sheetRows;
     for (headerIndex = 1; headerIndex <= lastRow; headerIndex += 1) {
         MSFlexGrid1.set_RowHeight(headerIndex, 400);
@@ -52,11 +54,11 @@ void Form1::Form_Load()
         MSFlexGrid1.set_Text(Str(headerIndex));
     }
 
-    // 12. The first answer cell becomes current.
+    // The first answer cell becomes current.
     MSFlexGrid1.set_Col(1);
     MSFlexGrid1.set_Row(1);
 
-    // 13. Drawn highlighted, with or without the focus, and with no focus frame.
+    // Drawn highlighted, with or without the focus, and with no focus frame.
     MSFlexGrid1.set_FocusRect(0);
     MSFlexGrid1.set_HighLight(1);
 }

@@ -2,7 +2,7 @@
 # Regenerate every raster image in this folder from its SVG source.
 #
 #   flower.svg  -> flower-{16,32,48,64,128,256}.png and flower.ico
-#   warning.svg -> warning-{32,64}.png
+#   warning.svg -> warning-{32,64}.png and warning.ico
 #
 # Needs rsvg-convert (librsvg2-bin), ImageMagick's convert and icotool
 # (icoutils).  Run from anywhere; the outputs are written next to this script.
@@ -27,3 +27,10 @@ convert flower-32.png -channel A -threshold 50% +channel \
 icotool -c -o flower.ico \
         -b 32 flower-16.png flower-32.png flower-48.png \
         -b 8 "$tmp/flower-32-8.png"
+
+# The warning sign's icon: 32 and 64 px as 32-bit images, and the classic 8-bit 32x32 one.
+convert warning-32.png -channel A -threshold 50% +channel \
+        -colors 255 "PNG8:$tmp/warning-32-8.png"
+icotool -c -o warning.ico \
+        -b 32 warning-32.png warning-64.png \
+        -b 8 "$tmp/warning-32-8.png"

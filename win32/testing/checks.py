@@ -110,9 +110,18 @@ def check_pe(path, version, version_text):
               for e in t.directory.entries]
     if not groups or groups[0].id != 1:
         problems.append("the first icon group, the shell's icon, is %s" % (groups and (groups[0].id or groups[0].name)))
-    if not any(w == 32 for w, _, _, _ in icon_group(pe, 2) or []):
-        problems.append("no 32 px warning sign in icon group 2")
-    report("icons: application icon 1 first, with 16, 32, 48 px and 32 px 8-bit; warning sign 2", problems)
+    warning = {(w, h, bits) for w, h, bits, _ in icon_group(pe, 2) or []}
+    for w, h, bits in [(32, 32, 32), (32, 32, 8)]:
+        if (w, h, bits) not in warning:
+            problems.append("no %dx%d %d-bit warning sign in icon group 2 (has %s)" % (w, h, bits, sorted(warning)))
+    report("icons: application icon 1 first, with 16, 32, 48 px and 32 px 8-bit; warning sign 2, 32 px and 32 px 8-bit",
+           problems)
+
+    # Every resource is tagged with the language of the version record.
+    languages = {lang.id for t in pe.DIRECTORY_ENTRY_RESOURCE.entries for e in t.directory.entries
+                 for lang in e.directory.entries}
+    report("every resource in language 0x0411", [] if languages == {0x0411} else
+           ["languages %s" % sorted(hex(l) for l in languages)])
 
     # The manifest.
     manifest = (resource_data(pe, RT_MANIFEST, 1) or b"").decode("utf-8", "replace")
