@@ -8,8 +8,9 @@
 #   4. Numora.exe under Wine on a private Xvfb: the window and its client size, the controls in
 #      place on a screenshot, and a short drill typed with real X key events (XTEST): Start, a
 #      letter that shows the warning sign, a wrong answer that leaves it, a right answer that
-#      moves the highlighted cell on, a click on a cell, Tab and an arrow key that choose a
-#      longer sheet, and a click on Exit that ends the program with status 0;
+#      moves the highlighted cell on, a click on a cell, a sum typed half before and half after
+#      a click away and back, Tab and an arrow key that choose a longer sheet, and a click on
+#      Exit that ends the program with status 0;
 #   5. the window again at 144 dots per inch: its size and the grid scale, and the close
 #      command ends the program with status 0.
 #
@@ -291,6 +292,35 @@ fi
 xdotool mousemove --sync $((ox + $(cell_x 3 10))) $((oy + $(cell_y 2 13))) click 1
 check "a click on the cell of row 2, column 3 highlights it" \
     until_shown 5 is_colour "$(cell_x 3 5)" "$(cell_y 2 13)" "$highlight"
+
+# The caret after the program sets the entry's text is at its end: the first digit of a sum,
+# a click away and back (which puts the digit back into the entry box), then the second digit
+# make the sum, not its digits the wrong way round. A cell of row 2 with a two-digit sum whose
+# digits differ shows which.
+caret_col=
+for c in 3 4 5 6 7 8 9; do
+    s=$((row_digits[1] + col_digits[c - 1]))
+    if [ "$s" -ge 10 ] && [ "$s" -ne 11 ]; then
+        caret_col=$c caret_sum=$s
+        break
+    fi
+done
+if [ -z "$caret_col" ]; then
+    fail "no cell of row 2 for the caret check with seed $seed"
+else
+    click_cell() { xdotool mousemove --sync $((ox + $(cell_x "$2" 10))) $((oy + $(cell_y "$1" 13))) click 1; }
+    click_cell 2 "$caret_col"
+    until_shown 5 is_colour "$(cell_x "$caret_col" 5)" "$(cell_y 2 13)" "$highlight" || true
+    xdotool key "${caret_sum:0:1}"
+    until_shown 5 at_least $(cell_box 2 "$caret_col") light 3 || true
+    click_cell 2 $((caret_col + 1))
+    until_shown 5 is_colour "$(cell_x $((caret_col + 1)) 5)" "$(cell_y 2 13)" "$highlight" || true
+    click_cell 2 "$caret_col"
+    until_shown 5 is_colour "$(cell_x "$caret_col" 5)" "$(cell_y 2 13)" "$highlight" || true
+    xdotool key "${caret_sum:1:1}" Return
+    check "typed after a click back, the second digit follows the first: $caret_sum is right in row 2, column $caret_col" \
+        until_shown 5 is_colour "$(cell_x $((caret_col + 1)) 5)" "$(cell_y 2 13)" "$highlight"
+fi
 
 # Tab goes from the entry box to the selected option, and Down selects the next: five rows.
 xdotool key Tab
