@@ -33,7 +33,7 @@ struct ControlDesign {
     int index; // within a control array, else -1
     std::string_view container; // empty: the window
     Twips left, top, width, height;
-    int TabIndex; // -1: none
+    int tab_index; // -1: none
     std::string_view caption;
     Font font;
     Extras extras {};
@@ -112,7 +112,7 @@ void Form1::apply_design()
         if (!c || c->kind() != d.kind)
             throw std::logic_error("design names a control that the window lacks");
         c->geometry = { d.left, d.top, d.width, d.height };
-        c->TabIndex = d.TabIndex;
+        c->TabIndex = d.tab_index;
         c->font = d.font;
         c->container = d.container.empty() ? nullptr : find(d.container);
         const Extras& x = d.extras;

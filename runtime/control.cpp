@@ -45,6 +45,14 @@ bool Control::usable() const
     return true;
 }
 
+bool Control::inside(const Control& outer) const
+{
+    for (const Control* c = container; c; c = c->container)
+        if (c == &outer)
+            return true;
+    return false;
+}
+
 bool Control::can_focus() const { return shown() && usable() && takes_focus(); }
 
 void Control::SetFocus() { m_form.give_focus(this); }

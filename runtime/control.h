@@ -105,6 +105,8 @@ public:
     // in: a control inside a hidden or disabled frame is hidden or disabled with it.
     bool shown() const;
     bool usable() const;
+    // Whether the control sits in `container`, directly or in a container inside it.
+    bool inside(const Control& container) const;
 
     // Whether the control can hold the keyboard focus at all, and whether Tab stops on it now.
     virtual bool takes_focus() const { return false; }

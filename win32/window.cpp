@@ -81,14 +81,6 @@ bool set_text(HWND hwnd, const std::string& utf8)
     return true;
 }
 
-bool inside(const rt::Control& control, const rt::Control& container)
-{
-    for (const rt::Control* c = control.container; c; c = c->container)
-        if (c == &container)
-            return true;
-    return false;
-}
-
 } // namespace
 
 Window::Window(HINSTANCE instance)
@@ -339,7 +331,7 @@ void Window::update(const rt::Update& update)
         // A frame's visibility and availability are those of every control in it.
         if (change.has(rt::Property::Visible) || change.has(rt::Property::Enabled))
             for (const auto& native : m_natives)
-                if (inside(*native->model, *change.control))
+                if (native->model->inside(*change.control))
                     native->dirty = true;
     }
     for (const rt::CellChange& cell : update.cells)
