@@ -8,7 +8,12 @@
 // The front-end feeds the form the player's actions through the input methods below; each is one
 // top-level event, handled to its end before the method returns. Events that happen inside it
 // (a text box's Change inside a Text assignment, GotFocus inside SetFocus) nest synchronously.
-// The form never reads a clock: the front-end hands it the time.
+// The form never reads a clock: the front-end hands it the time. When an event has run to its
+// end, the form hands its host one record of what the event changed (update.h).
+//
+// Names: a member that stands for a property, method or event of the design keeps its design
+// name (`Rows()` and `set_Rows()`, `Caption()`, `BackColor`, `TabIndex`, `SetFocus()`, `Str()`);
+// everything that is the run time's own is snake_case (`text_at()`, `can_focus()`, `on_click`).
 
 #include <memory>
 #include <optional>
