@@ -103,15 +103,16 @@ void Form::report()
             if (c->kind() != Kind::Grid)
                 continue;
             const auto* grid = static_cast<const FlexGrid*>(c);
-            CurrentCell now { grid, grid->Row(), grid->Col(), grid->Text() };
             auto last = std::ranges::find(m_reported_cells, grid, &CurrentCell::grid);
-            if (last == m_reported_cells.end()) {
+            if (last != m_reported_cells.end() && last->row == grid->Row() && last->col == grid->Col()
+                && last->text == grid->Text())
+                continue;
+            CurrentCell now { grid, grid->Row(), grid->Col(), grid->Text() };
+            if (last == m_reported_cells.end())
                 m_reported_cells.push_back(now);
-                update.current = std::move(now);
-            } else if (*last != now) {
+            else
                 *last = now;
-                update.current = std::move(now);
-            }
+            update.current = std::move(now);
         }
     }
     update.focus_moved = m_focus != m_reported_focus;
