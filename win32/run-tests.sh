@@ -11,8 +11,8 @@
 #      moves the highlighted cell on, a click on a cell, a sum typed half before and half after
 #      a click away and back, Tab and an arrow key that choose a longer sheet, and a click on
 #      Exit that ends the program with status 0;
-#   5. the window again at 144 dots per inch: its size and the grid scale, and the close
-#      command ends the program with status 0.
+#   5. the window again at 144 dots per inch: its size and the grid scale, the warning sign at
+#      its own 32 x 32 pixels, and the close command ends the program with status 0.
 #
 # The drill runs with NUMORA_SEED set, so its digits are known beforehand: seed_digits.exe,
 # built from the core, prints the digits that a drill with that seed draws. The prefix is set
@@ -338,6 +338,16 @@ dpi=144
 launch
 check "the first answer cell is highlighted where 144 dots per inch put it" \
     until_shown 10 is_colour "$(cell_x 1 5)" "$(cell_y 1 13)" "$highlight"
+# The warning sign keeps its own 32 x 32 pixels at any resolution: none of it lies beyond them
+# in its 49 x 43 box.
+xdotool key Return x
+sign_left=$(px 6120) sign_top=$(px 4920)
+sign_unscaled() {
+    at_least $sign_left $sign_top $((sign_left + 31)) $((sign_top + 31)) yellow 100 &&
+        none_in $((sign_left + 32)) $sign_top $((sign_left + $(px 492) - 1)) $((sign_top + $(px 432) - 1)) yellow &&
+        none_in $sign_left $((sign_top + 32)) $((sign_left + 31)) $((sign_top + $(px 432) - 1)) yellow
+}
+check "the warning sign is drawn 32 x 32 at 144 dots per inch" until_shown 5 sign_unscaled
 # The window's close command (Alt+F4, which DefWindowProc turns into SC_CLOSE) ends it too.
 xdotool key alt+F4
 wait "$numora_pid"
