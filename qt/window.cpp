@@ -246,9 +246,15 @@ void Window::refresh_all()
 
 void Window::update(const rt::Update& update)
 {
-    // The record of start-up comes before the window opens, which renders the form whole.
-    if (!m_form)
+    // The record of start-up comes before the window opens, which renders the form whole; an
+    // error of the Load event is shown all the same, and the window then never opens.
+    if (!m_form) {
+        if (update.error)
+            QMessageBox::critical(nullptr, QStringLiteral("Numora"), qstring(*update.error));
+        if (update.ended)
+            end_program();
         return;
+    }
     for (const rt::ControlChange& change : update.controls)
         refresh(*change.control);
     for (const rt::Control* control : m_form->controls())

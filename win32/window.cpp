@@ -105,10 +105,13 @@ Window::~Window()
 void Window::show(rt::Form& form, int show_command)
 {
     m_form = &form;
-    if (!form.ended())
+    if (!form.ended()) {
         create_window(show_command);
-    else
-        end();
+        return;
+    }
+    if (m_startup_error)
+        MessageBoxW(nullptr, text::widen(*m_startup_error).c_str(), text::widen(form.Caption()).c_str(), MB_OK | MB_ICONERROR);
+    end();
 }
 
 void Window::create_window(int show_command)
@@ -322,9 +325,13 @@ void Window::paint_picture(Native& native, HDC dc)
 
 void Window::update(const rt::Update& update)
 {
-    // The record of start-up comes before the window exists, which renders the form whole.
-    if (!m_hwnd)
+    // The record of start-up comes before the window exists, which renders the form whole; an
+    // error of the Load event waits for show(), which tells it and never makes the window.
+    if (!m_hwnd) {
+        if (update.error)
+            m_startup_error = update.error;
         return;
+    }
     for (const rt::ControlChange& change : update.controls) {
         if (Native* native = native_of(change.control))
             native->dirty = true;

@@ -106,6 +106,7 @@ private:
     Ticker m_ticker;
     TypedCharacters m_typed;
     std::vector<std::unique_ptr<Native>> m_natives;
+    std::optional<std::string> m_startup_error; // an error of the Load event, told by show()
     int m_busy { 0 };
     int m_exit_status { 0 };
 };
