@@ -9,6 +9,7 @@
 #include <QStyleHints>
 
 #include "app/form1.h"
+#include "display.h"
 #include "messages.h"
 #include "window.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
     // twice more for each tick of the clock; the window is small enough to send as it is.
     if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    require_display();
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.numora.Numora"));
     QCoreApplication::setApplicationVersion(QStringLiteral(NUMORA_VERSION));
