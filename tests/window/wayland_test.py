@@ -116,6 +116,11 @@ class Numora:
         self.weston = weston
         env = {k: v for k, v in weston.env.items() if k != "DISPLAY"}
         env.update(QT_QPA_PLATFORM="wayland", NUMORA_SEED=SEED)
+        # Under LeakSanitizer (fuzz/sanitize.sh), what Qt's Wayland plugin keeps until the end,
+        # told by its functions, which only the slow unwinder sees past libwayland's frames.
+        supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "wayland.lsan.supp")
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), f"suppressions={supp}:print_suppressions=0"]))
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "fast_unwind_on_malloc=0"]))
         self.stderr_path = os.path.join(weston.runtime, "numora.stderr")
         with open(self.stderr_path, "w") as err:
             self.process = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL,
@@ -163,7 +168,7 @@ def headless_window(program):
             time.sleep(1)  # anything that Qt would print about the window comes now
             check_silent(numora)
             if numora.process.poll() is not None:
-                raise Failure(f"the program ended with status {numora.process.returncode}")
+                raise Failure(f"the program ended with status {numora.process.returncode}:\n{numora.stderr()}")
             print(f"window {APP_ID} shown, content {content[2]}x{content[3]} at {content[0]},{content[1]}")
         finally:
             numora.stop()
@@ -221,7 +226,7 @@ def drill_in_nested_weston(program):
             except subprocess.TimeoutExpired:
                 raise Failure("the program did not end after a click on Exit")
             if status != 0:
-                raise Failure(f"the program ended with status {status}")
+                raise Failure(f"the program ended with status {status}:\n{numora.stderr()}")
             check_silent(numora)
             print(f"drill on weston's X11 backend: first row {' '.join(answers)} typed, Exit clicked, status 0")
         finally:
