@@ -13,7 +13,9 @@ get_filename_component(NUMORA_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
 option(NUMORA_WERROR "Treat compiler warnings as errors" OFF)
 
-# The warnings that all of Numora's own code builds with; third-party code keeps its own flags.
+# The warnings that all of Numora's own code builds with, errors where NUMORA_WERROR asks for it
+# (make and the tests do); third-party code keeps its own flags. They are not errors by default
+# because an optimisation level can bring false ones (GCC 12's -Wrestrict on std::string at -O3).
 set(NUMORA_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
 function(numora_warnings target)
     target_compile_options(${target} PRIVATE ${NUMORA_WARNING_FLAGS} $<$<BOOL:${NUMORA_WERROR}>:-Werror>)

@@ -4,6 +4,7 @@
 #include <QPixmapCache>
 #include <QStyleHints>
 
+#include "display.h"
 #include "messages.h"
 
 void before_application()
@@ -12,6 +13,7 @@ void before_application()
     // twice more for each tick of the clock; the window is small enough to send as it is.
     if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    require_display();
 }
 
 void configure_application()

@@ -1,7 +1,8 @@
 #pragma once
 
-// The Qt application's settings that Numora needs: what must be set before QApplication exists
-// (before_application) and after (configure_application). Neither concerns the form.
+// The Qt application's settings that Numora needs: what must be set, and checked, before
+// QApplication exists (before_application: it ends the program where there is no display) and
+// after (configure_application). Neither concerns the form.
 
 void before_application();
 void configure_application();

@@ -71,7 +71,7 @@ trap cleanup EXIT
 mkdir -p "$build"
 t=$SECONDS
 if timeout 600 cmake -S "$root/win32" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/win32/toolchain-mingw64.cmake" \
-    >"$build/configure.log" 2>&1 &&
+    -DNUMORA_WERROR=ON >"$build/configure.log" 2>&1 &&
     timeout 1800 cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1; then
     pass "build of Numora.exe, the core's tests and seed_digits.exe ($((SECONDS - t)) s)"
 else

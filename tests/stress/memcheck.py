@@ -1,7 +1,14 @@
 #!/usr/bin/python3
-"""valgrind memcheck over a scripted launch, a short drill and Exit. Fails on any leak that
-comes from Numora's own code and on any memory error; what Qt, fontconfig and the X libraries
-keep until the end of the process is suppressed by numora.supp, where each entry says why.
+"""valgrind memcheck over a scripted launch, a short drill and Exit, judging Numora and nothing
+else:
+
+- the program runs on a private X display and a private D-Bus session bus (session.py), so no
+  library autolaunches a bus of its own; valgrind stays silent in forked children;
+- a leak (definitely or indirectly lost) counts when a frame of Numora's own code, the program
+  under test, is on the stack that allocated it; leaks wholly inside the libraries below it (Qt's
+  threads, glib, fontconfig) are listed but do not count;
+- every other error (an invalid read or write, a use of uninitialised memory, a bad free) counts
+  wherever it happens; numora.supp holds the one exception and says why.
 
 Usage: memcheck.py PROGRAM"""
 
@@ -10,49 +17,107 @@ import re
 import subprocess
 import sys
 import time
+import xml.etree.ElementTree as ElementTree
 
 from session import Session
 from xtest import XInput
 
 PROGRAM = sys.argv[1]
 HERE = os.path.dirname(os.path.abspath(__file__))
+LEAK_KINDS = ("Leak_DefinitelyLost", "Leak_IndirectlyLost")
+# The C run time's entry point is linked into the program but is not Numora's code.
+START_CODE = ("_start",)
+
+
+def drill(session, proc):
+    """A launch, Start, four answers (a letter, two wrong, one right or wrong) and Exit."""
+    window = session.window(timeout=180)
+    ox, oy, _, _ = session.geometry(window)
+    xin = XInput(session.display)
+    time.sleep(1)
+    xin.key("Return")  # the focus starts on Start
+    time.sleep(2)
+    for keys in ("x", "0", "12", "5"):
+        xin.type(keys)
+        xin.key("Return")
+        time.sleep(0.5)
+    xin.click(ox + 16 + 36, oy + 240 + 12)  # Exit
+    return proc.wait(120)
+
+
+def frames(error):
+    return error.findall("./stack/frame")
+
+
+def is_numoras(frame, program):
+    obj = frame.findtext("obj")
+    return (obj is not None and os.path.realpath(obj) == program
+            and frame.findtext("fn") not in START_CODE)
+
+
+def describe(error, depth=12):
+    what = error.findtext("what") or error.findtext("xwhat/text") or ""
+    lines = [f"  {error.findtext('kind')}: {what}"]
+    for frame in frames(error)[:depth]:
+        where = frame.findtext("file")
+        where = f"{where}:{frame.findtext('line')}" if where else os.path.basename(frame.findtext("obj") or "?")
+        lines.append(f"    {frame.findtext('fn') or '???'} ({where})")
+    return "\n".join(lines)
+
+
+def leaked_bytes(error):
+    return int(error.findtext("xwhat/leakedbytes") or 0)
+
+
+def judge(report, program):
+    """(counted errors, leaks that are not Numora's) from valgrind's XML report."""
+    counted, foreign = [], []
+    for error in ElementTree.parse(report).getroot().iter("error"):
+        kind = error.findtext("kind")
+        if kind.startswith("Leak_"):
+            if kind not in LEAK_KINDS:
+                continue
+            (counted if any(is_numoras(f, program) for f in frames(error)) else foreign).append(error)
+        else:
+            counted.append(error)
+    return counted, foreign
 
 
 def main():
+    program = os.path.realpath(PROGRAM)
     with Session() as session:
-        log = os.path.join(session.tmp, "memcheck.log")
+        report = os.path.join(session.tmp, "memcheck.xml")
         proc = session.launch(
             "valgrind", "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite,indirect",
-            "--errors-for-leak-kinds=definite,indirect", "--error-exitcode=99",
-            f"--suppressions={HERE}/numora.supp", "--gen-suppressions=all", f"--log-file={log}",
-            "--num-callers=30", PROGRAM)
-        window = session.window(timeout=180)
-        ox, oy, _, _ = session.geometry(window)
-        xin = XInput(session.display)
-        time.sleep(1)
-        xin.key("Return")  # the focus starts on Start
-        time.sleep(2)
-        for keys in ("x", "0", "12", "5"):
-            xin.type(keys)
-            xin.key("Return")
-            time.sleep(0.5)
-        xin.click(ox + 16 + 36, oy + 240 + 12)  # Exit
+            "--errors-for-leak-kinds=definite,indirect", "--child-silent-after-fork=yes",
+            f"--suppressions={HERE}/numora.supp", "--num-callers=64",
+            "--xml=yes", f"--xml-file={report}", program)
         try:
-            status = proc.wait(120)
+            status = drill(session, proc)
         except subprocess.TimeoutExpired:
             print("FAIL: the program did not end after Exit")
             return 1
-        with open(log) as f:
-            report = f.read()
-        summary = re.findall(r"(definitely|indirectly) lost: ([\d,]+) bytes", report)
-        errors = re.search(r"ERROR SUMMARY: (\d+) errors", report)
-        print("memcheck:", ", ".join(f"{kind} lost {n} bytes" for kind, n in summary) or "no leaks",
-              "|", errors.group(0) if errors else "no summary")
-        if status != 0 or (errors and errors.group(1) != "0"):
-            print(report[-20000:])
-            print(f"FAIL: status {status}")
+        if status != 0:
+            print(f"FAIL: the program ended with status {status}\n{session.stderr()}")
             return 1
-        return 0
+        try:
+            counted, foreign = judge(report, program)
+        except (OSError, ElementTree.ParseError) as error:
+            print(f"FAIL: no readable valgrind report ({error})\n{session.stderr()}")
+            return 1
+
+    leaks = [e for e in counted if e.findtext("kind") in LEAK_KINDS]
+    print(f"memcheck: {len(counted)} errors counted, {sum(map(leaked_bytes, leaks))} bytes lost "
+          f"by Numora's code; {len(foreign)} leaks of {sum(map(leaked_bytes, foreign))} bytes "
+          f"inside the libraries alone")
+    for error in foreign:
+        print(describe(error, depth=6))
+    if counted:
+        for error in counted:
+            print(describe(error, depth=30))
+        print("FAIL: memory errors or leaks in Numora")
+        return 1
+    return 0
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
-"""A private X session for tests of the real window: an Xvfb display of its own, optionally a
-private D-Bus session bus with the accessibility bus on it, and the program started there with
-its standard error kept. Everything is stopped again on close, whatever happened."""
+"""A private X session for tests of the real window: an Xvfb display of its own, a private D-Bus
+session bus (so that nothing autolaunches one through dbus-launch, and nothing of the desktop that
+runs the tests is reached), optionally the accessibility bus on it, and the program started there
+with its standard error kept. Everything is stopped again on close, whatever happened."""
 
 import os
 import shutil
@@ -34,15 +35,22 @@ class Session:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
         self.env["DISPLAY"] = self.display
+        self._start_session_bus()
         if accessible:
             self._start_accessibility_bus()
 
-    def _start_accessibility_bus(self):
+    def _start_session_bus(self):
         bus = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env, text=True)
         self._procs.append(bus)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        address = bus.stdout.readline().strip()
+        if not address:
+            self.close()
+            raise RuntimeError("dbus-daemon did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def _start_accessibility_bus(self):
         self._procs.append(subprocess.Popen(
             ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=self.env))

@@ -1,0 +1,92 @@
+#include "display.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QString>
+
+namespace {
+
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+QtMessageHandler previous = nullptr;
+std::vector<HeldMessage>* held = nullptr;
+
+QString environment(const char* name, const char* otherwise)
+{
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? QString::fromLatin1(otherwise) : value;
+}
+
+// The one line for the player. Qt names the platform plugin that it tried in a message of its
+// own ("Could not load the Qt platform plugin "xcb" in "" even though it was found."); the
+// display is the one that plugin opens.
+QString explanation()
+{
+    static const QRegularExpression named(QStringLiteral("Could not (load|find) the Qt platform plugin \"([^\"]*)\""));
+    QString plugin = QStringLiteral("xcb");
+    bool missing = false;
+    for (const HeldMessage& message : *held) {
+        if (const auto match = named.match(message.text); match.hasMatch()) {
+            plugin = match.captured(2);
+            missing = match.captured(1) == QLatin1String("find");
+        }
+    }
+    QString line = QStringLiteral("numora: a graphical session is needed, but ");
+    if (missing)
+        return line + QStringLiteral("Qt's platform plugin \"%1\" is not installed").arg(plugin);
+    if (plugin.startsWith(QLatin1String("wayland")))
+        return line + QStringLiteral("the Wayland display \"%1\" could not be opened")
+                          .arg(environment("WAYLAND_DISPLAY", "wayland-0"));
+    if (plugin != QLatin1String("xcb"))
+        return line + QStringLiteral("the platform \"%1\" could not be opened").arg(plugin);
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return line + QStringLiteral("no X display is set (DISPLAY is empty)");
+    return line + QStringLiteral("the X display \"%1\" could not be opened").arg(qEnvironmentVariable("DISPLAY"));
+}
+
+// Hands the held messages on, in order, and gives the message handling back.
+void release()
+{
+    if (!held)
+        return;
+    qInstallMessageHandler(previous);
+    for (const HeldMessage& message : *held)
+        previous(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.constData()), message.text);
+    delete held;
+    held = nullptr;
+}
+
+void hold(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type != QtFatalMsg) {
+        held->push_back({ type, QByteArray(context.category), text });
+        return;
+    }
+    if (text.contains(QLatin1String("no Qt platform plugin could be initialized"))) {
+        std::fprintf(stderr, "%s\n", qPrintable(explanation()));
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    // Any other fatal error ends the program as Qt would, after what came before it.
+    release();
+    previous(type, context, text);
+}
+
+} // namespace
+
+void require_display()
+{
+    held = new std::vector<HeldMessage>;
+    previous = qInstallMessageHandler(hold);
+    // Qt runs its pre-routines once the application object has its platform: the display is open.
+    qAddPreRoutine(release);
+}

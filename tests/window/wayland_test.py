@@ -1,0 +1,255 @@
+#!/usr/bin/python3
+"""Numora as a Wayland client of a real compositor, weston, with Qt's Wayland platform plugin.
+
+    wayland_test.py PROGRAM CASE
+
+Runs under xvfb_run.py, for its private session bus (and with --a11y its AT-SPI bus) and its
+runtime folder, where weston makes its socket. The program gets no X display: only the Wayland
+one. What the compositor shows is read from weston itself, through its debug protocol
+(weston --debug, weston-debug scene-graph): each top-level window with its title, its app id,
+its place and its opaque region, which Qt sets to the window's content without the frame that it
+draws around it.
+
+Cases:
+  headless_window      weston's headless backend: the window appears, with the app id
+                       org.numora.Numora, the title "Numora" and its content at the design size,
+                       and the program prints nothing.
+  drill_in_nested_weston
+                       weston's X11 backend, its output a window on the Xvfb display, driven with
+                       real X events (xdotool) that weston hands on as Wayland input: Enter starts
+                       a drill, the first row is typed, and a click on Exit ends the program with
+                       status 0, having printed nothing.
+"""
+
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+APP_ID = "org.numora.Numora"
+CLIENT_SIZE = (510, 373)  # the window's content at 96 dots per inch
+EXIT_CENTRE = (16 + 36, 240 + 12)  # the Exit button, from the content's corner
+COLUMNS = 10
+OUTPUT = (1024, 768)  # weston's output, in pixels
+SEED = "20240601"
+PATIENCE = 20  # seconds that any one awaited condition may take
+TOPLEVEL = re.compile(
+    r"View \d+ \(role xdg_toplevel, PID (\d+), .*top-level window '([^']*)' of ([^,]*), [^)]*\):\n"
+    r"\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)\n"
+    r"(?:\s*\[opaque: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)\])?")
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(condition, what):
+    deadline = time.monotonic() + PATIENCE
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out waiting for {what() if callable(what) else what}")
+        time.sleep(0.1)
+
+
+class Weston:
+    """weston on a socket of its own in the runtime folder, with its debug protocol on."""
+
+    def __init__(self, backend, *options):
+        self.runtime = os.environ["XDG_RUNTIME_DIR"]
+        self.socket = f"numora-weston-{os.getpid()}"
+        self.log = os.path.join(self.runtime, "weston.log")
+        self.env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET")}
+        with open(os.path.join(self.runtime, "weston.stderr"), "w") as err:
+            self.process = subprocess.Popen(
+                ["weston", f"--backend={backend}", f"--socket={self.socket}", "--debug", "--idle-time=0",
+                 f"--log={self.log}", *options],
+                env=self.env, stdin=subprocess.DEVNULL, stdout=err, stderr=err)
+        self.env["WAYLAND_DISPLAY"] = self.socket
+        try:
+            wait_for(self._ready, "weston to take clients")
+        except BaseException:
+            self.stop()
+            raise
+
+    def _ready(self):
+        if self.process.poll() is not None:
+            with open(self.log) as log:
+                raise Failure(f"weston ended with status {self.process.returncode}:\n{log.read()}")
+        return os.path.exists(os.path.join(self.runtime, self.socket)) and self.scene_graph() is not None
+
+    def scene_graph(self):
+        run = subprocess.run(["weston-debug", "scene-graph"], env=self.env, capture_output=True,
+                             text=True, timeout=PATIENCE)
+        return run.stdout if run.returncode == 0 else None
+
+    def toplevels(self):
+        """(pid, title, app id, (x, y, width, height) of the frame, (x, y, w, h) of the content)."""
+        found = []
+        for m in TOPLEVEL.finditer(self.scene_graph() or ""):
+            x0, y0, x1, y1 = map(int, m.group(4, 5, 6, 7))
+            content = None
+            if m.group(8):
+                cx0, cy0, cx1, cy1 = map(int, m.group(8, 9, 10, 11))
+                content = (cx0, cy0, cx1 - cx0, cy1 - cy0)
+            found.append((int(m.group(1)), m.group(2), m.group(3), (x0, y0, x1 - x0, y1 - y0), content))
+        return found
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+class Numora:
+    """The program as a Wayland client of `weston`, with no X display."""
+
+    def __init__(self, program, weston):
+        self.weston = weston
+        env = {k: v for k, v in weston.env.items() if k != "DISPLAY"}
+        env.update(QT_QPA_PLATFORM="wayland", NUMORA_SEED=SEED)
+        # Under LeakSanitizer (fuzz/sanitize.sh), what Qt's Wayland plugin keeps until the end,
+        # told by its functions, which only the slow unwinder sees past libwayland's frames.
+        supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "wayland.lsan.supp")
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), f"suppressions={supp}:print_suppressions=0"]))
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "fast_unwind_on_malloc=0"]))
+        self.stderr_path = os.path.join(weston.runtime, "numora.stderr")
+        with open(self.stderr_path, "w") as err:
+            self.process = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL,
+                                            stdout=subprocess.DEVNULL, stderr=err)
+
+    def window(self):
+        def mine():
+            if self.process.poll() is not None:
+                raise Failure(f"the program ended with status {self.process.returncode}: {self.stderr()}")
+            return [t for t in self.weston.toplevels() if t[0] == self.process.pid]
+        return wait_for(mine, lambda: f"a window of the program; weston shows {self.weston.toplevels()}")[0]
+
+    def stderr(self):
+        with open(self.stderr_path) as f:
+            return f.read()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            self.process.wait(10)
+
+
+def check_window(numora):
+    _, title, app_id, frame, content = numora.window()
+    if app_id != APP_ID:
+        raise Failure(f"the window's app id is {app_id!r}, not {APP_ID!r}")
+    if title != "Numora":
+        raise Failure(f"the window's title is {title!r}")
+    if content is None or content[2:] != CLIENT_SIZE:
+        raise Failure(f"the window's content is {content}, not {CLIENT_SIZE[0]}x{CLIENT_SIZE[1]} (frame {frame})")
+    return content
+
+
+def check_silent(numora):
+    if numora.stderr():
+        raise Failure(f"the program printed:\n{numora.stderr()}")
+
+
+def headless_window(program):
+    weston = Weston("headless-backend.so", f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}")
+    try:
+        numora = Numora(program, weston)
+        try:
+            content = check_window(numora)
+            time.sleep(1)  # anything that Qt would print about the window comes now
+            check_silent(numora)
+            if numora.process.poll() is not None:
+                raise Failure(f"the program ended with status {numora.process.returncode}:\n{numora.stderr()}")
+            print(f"window {APP_ID} shown, content {content[2]}x{content[3]} at {content[0]},{content[1]}")
+        finally:
+            numora.stop()
+    finally:
+        weston.stop()
+
+
+def x_window_origin(name):
+    """Where the X window of that name lies on the screen (no window manager moves it)."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, check=True).stdout
+    m = re.search(rf'"{re.escape(name)}[^"]*":.*\s\d+x\d+\+(-?\d+)\+(-?\d+)', tree)
+    if not m:
+        raise Failure(f"no X window {name!r}:\n{tree}")
+    return int(m.group(1)), int(m.group(2))
+
+
+def xdotool(*arguments):
+    subprocess.run(["xdotool", *arguments], check=True, timeout=60)
+
+
+def drill_in_nested_weston(program):
+    import pyatspi
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "stress"))
+    import sheet_reader
+
+    weston = Weston("x11-backend.so", f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}", "--output-count=1")
+    try:
+        numora = Numora(program, weston)
+        try:
+            cx, cy, _, _ = check_window(numora)
+            ox, oy = x_window_origin("Weston Compositor")
+            # weston's X11 backend moves its pointer by the X pointer's steps, from wherever it
+            # stood: two opposite corners of the output pin it, and from then on the two agree.
+            # With no window manager the X keyboard focus follows the pointer into weston's window.
+            xdotool("mousemove", "--sync", str(ox), str(oy))
+            xdotool("mousemove", "--sync", str(ox + OUTPUT[0] - 1), str(oy + OUTPUT[1] - 1))
+            app = sheet_reader.application()
+            buttons = {}
+            wait_for(lambda: buttons.setdefault("Start", sheet_reader.find(
+                app, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Start")), "the Start button")
+            wait_for(lambda: buttons["Start"].getState().contains(pyatspi.STATE_FOCUSED), "Start to have the focus")
+            xdotool("key", "Return")
+            sheet = sheet_reader.Sheet(app)
+            wait_for(lambda: sheet.current() == (1, 1) and all(
+                len(sheet.text(0, c)) == 1 for c in range(1, COLUMNS + 1)), "a drill to start")
+            answers = [str(sheet.expected(1, c)) for c in range(1, COLUMNS + 1)]
+            xdotool("key", "--delay", "20", *[key for a in answers for key in [*a, "Return"]])
+            wait_for(lambda: [sheet.text(1, c) for c in range(1, COLUMNS + 1)] == answers,
+                     lambda: f"the first row to read {answers}, it reads "
+                             f"{[sheet.text(1, c) for c in range(1, COLUMNS + 1)]}")
+            wait_for(lambda: sheet.current() == (2, 1), lambda: f"the cursor on row 2, it is on {sheet.current()}")
+            xdotool("mousemove", "--sync", str(ox + cx + EXIT_CENTRE[0]), str(oy + cy + EXIT_CENTRE[1]), "click", "1")
+            try:
+                status = numora.process.wait(PATIENCE)
+            except subprocess.TimeoutExpired:
+                raise Failure("the program did not end after a click on Exit")
+            if status != 0:
+                raise Failure(f"the program ended with status {status}:\n{numora.stderr()}")
+            check_silent(numora)
+            print(f"drill on weston's X11 backend: first row {' '.join(answers)} typed, Exit clicked, status 0")
+        finally:
+            numora.stop()
+    finally:
+        weston.stop()
+
+
+CASES = {case.__name__: case for case in [headless_window, drill_in_nested_weston]}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+        print(f"usage: {sys.argv[0]} PROGRAM {{{','.join(CASES)}}}", file=sys.stderr)
+        return 2
+    try:
+        CASES[sys.argv[2]](sys.argv[1])
+    except (Failure, subprocess.SubprocessError) as failure:
+        print(f"FAIL: {sys.argv[2]}: {failure}", file=sys.stderr)
+        return 1
+    print(f"PASS: {sys.argv[2]}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
