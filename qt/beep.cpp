@@ -1,8 +1,12 @@
 #include "beep.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include <QApplication>
@@ -70,26 +74,163 @@ ca_context* open_context(const Canberra& ca)
     return nullptr;
 }
 
+// How long a beep that the worker took may take to reach the sound server before the window
+// system's bell rings in its place. A server that answers plays the bell within a few
+// milliseconds (the first one, which loads the library and opens the context, within some
+// tens).
+constexpr int grace_ms = 100;
+
+bool play_on(const Canberra& ca, ca_context* context)
+{
+    // ca_context_play hands the sound to the sound server or a playing thread and returns; it
+    // waits for the server to take it, which is why it runs here, on the worker.
+    return ca.play(context, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
+               "A key or an answer was refused", nullptr)
+        == CA_SUCCESS;
+}
+
 } // namespace
+
+struct Beep::Shared {
+    enum class Job { None, Open, Play };
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    Job job { Job::None };
+    unsigned long long job_id { 0 }; // the beep that a Play job is for
+    bool busy { false }; // the worker is on a job (it may be waiting for the server)
+    bool tried { false }; // a context has been sought
+    bool open { false }; // a context is open
+    bool stop { false };
+    unsigned long long abandoned { 0 }; // the last beep that the bell rang for: not to be played
+    unsigned long long played { 0 }; // the last beep played
+    unsigned long long failed { 0 }; // the last beep that could not be played
+    std::function<void()> notify; // tells the UI thread that a beep failed; empty once it is gone
+
+    // The worker: one job at a time, with the context its own.
+    static void work(const std::shared_ptr<Shared>& shared)
+    {
+        pthread_setname_np(pthread_self(), "numora-beep");
+        Shared& s = *shared;
+        const Canberra* ca = nullptr;
+        ca_context* context = nullptr;
+        std::unique_lock lock(s.mutex);
+        for (;;) {
+            s.wake.wait(lock, [&] { return s.stop || s.job != Job::None; });
+            if (s.stop)
+                break;
+            const Job job = s.job;
+            const unsigned long long id = s.job_id;
+            s.job = Job::None;
+            if (job == Job::Play && s.abandoned >= id)
+                continue;
+            s.busy = true;
+            lock.unlock();
+            if (!context) {
+                ca = Canberra::load();
+                context = ca ? open_context(*ca) : nullptr;
+            }
+            bool played = false;
+            if (job == Job::Play && context) {
+                lock.lock();
+                // A beep that waited out the opening of the context rang the bell meanwhile.
+                const bool still_wanted = s.abandoned < id && !s.stop;
+                lock.unlock();
+                // (A beep that is no longer wanted counts as played: it is done with.)
+                played = !still_wanted || play_on(*ca, context);
+                if (!played) { // the server is gone: a new context is sought at the next beep
+                    ca->destroy(context);
+                    context = nullptr;
+                }
+            }
+            lock.lock();
+            s.busy = false;
+            s.tried = true;
+            s.open = context != nullptr;
+            if (job == Job::Play) {
+                if (played)
+                    s.played = id;
+                else {
+                    s.failed = id;
+                    if (s.notify)
+                        s.notify();
+                }
+            }
+        }
+        lock.unlock();
+        if (context)
+            ca->destroy(context);
+    }
+};
+
+Beep::Beep()
+    : m_shared(std::make_shared<Shared>())
+{
+    m_grace.setSingleShot(true);
+    m_grace.setInterval(grace_ms);
+    QObject::connect(&m_grace, &QTimer::timeout, &m_receiver, [this] { check(); });
+    m_shared->notify = [this] { QMetaObject::invokeMethod(&m_receiver, [this] { check(); }, Qt::QueuedConnection); };
+}
 
 Beep::~Beep()
 {
-    if (m_context)
-        Canberra::load()->destroy(m_context);
+    bool busy = false;
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->stop = true;
+        m_shared->notify = nullptr;
+        busy = m_shared->busy;
+    }
+    m_shared->wake.notify_one();
+    if (!m_worker.joinable())
+        return;
+    // A worker that waits for a hung server is left to it: the program does not wait with it.
+    if (busy)
+        m_worker.detach();
+    else
+        m_worker.join();
 }
 
 void Beep::play()
 {
-    const Canberra* ca = Canberra::load();
-    if (!m_tried) {
-        m_tried = true;
-        m_context = ca ? open_context(*ca) : nullptr;
-    }
-    // ca_context_play hands the sound to the sound server or a playing thread and returns.
-    if (m_context
-        && ca->play(m_context, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
-               "A key or an answer was refused", nullptr)
-            == CA_SUCCESS)
+    if (!m_worker.joinable())
+        m_worker = std::thread(&Shared::work, m_shared);
+    Shared& s = *m_shared;
+    std::unique_lock lock(s.mutex);
+    if (s.busy || s.job != Shared::Job::None) {
+        // The worker is still on an earlier beep, or on the server: this one is not queued.
+        lock.unlock();
+        QApplication::beep();
         return;
+    }
+    if (s.tried && !s.open) {
+        // No context is open (there was no server, or it went away): the bell now, and a new
+        // context sought in the background for the beeps to come.
+        s.job = Shared::Job::Open;
+        lock.unlock();
+        s.wake.notify_one();
+        QApplication::beep();
+        return;
+    }
+    s.job = Shared::Job::Play;
+    s.job_id = ++m_asked;
+    lock.unlock();
+    s.wake.notify_one();
+    m_grace.start();
+}
+
+void Beep::check()
+{
+    Shared& s = *m_shared;
+    std::unique_lock lock(s.mutex);
+    const unsigned long long id = m_asked;
+    if (s.played >= id || m_rung >= id)
+        return;
+    if (s.failed < id && m_grace.isActive())
+        return; // still within its grace
+    s.abandoned = id;
+    lock.unlock();
+    m_grace.stop();
+    m_rung = id;
     QApplication::beep();
 }

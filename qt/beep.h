@@ -1,14 +1,31 @@
 #pragma once
 
-// The system beep: the desktop's "bell" event sound, played through libcanberra without waiting
-// for it, or the window system's bell where no sound can be played. The sound context is made
-// once, on the first beep.
+// The system beep: the desktop's "bell" event sound, played through libcanberra, or the window
+// system's bell where no sound can be played now.
+//
+// Nothing of the sound server runs on the UI thread. A worker thread of the beep's own loads
+// libcanberra (at the first beep), opens its context and plays; the UI thread only hands it a
+// request and returns. A sound server may be missing, hung, slow or gone, and each of those
+// can hold the worker for as long as the sound library waits (half a minute for a server that
+// accepts and never answers). So:
+//
+// - a beep that the worker cannot take now (it is still busy with an earlier one, or no
+//   context is open) rings the window system's bell at once, and is not queued: at most one
+//   beep is ever with the worker, so no burst of beeps follows a stall;
+// - a beep that the worker has not played within a short grace rings the window system's bell
+//   then, and the worker drops it if it had not started it yet;
+// - a context whose server has gone is closed, and the next beep asks the worker to open a new
+//   one in the background, so a server that comes back is used again.
 
-struct ca_context;
+#include <memory>
+#include <thread>
+
+#include <QObject>
+#include <QTimer>
 
 class Beep {
 public:
-    Beep() = default;
+    Beep();
     ~Beep();
     Beep(const Beep&) = delete;
     Beep& operator=(const Beep&) = delete;
@@ -16,7 +33,15 @@ public:
     // Returns at once; the sound plays on its own.
     void play();
 
+    struct Shared; // the state that the UI thread and the worker share
+
 private:
-    ca_context* m_context { nullptr };
-    bool m_tried { false }; // a context is sought once, on the first beep
+    void check(); // rings the window system's bell for a beep that the worker did not play
+
+    std::shared_ptr<Shared> m_shared;
+    std::thread m_worker;
+    QObject m_receiver; // the worker's notices arrive here, on the UI thread
+    QTimer m_grace;
+    unsigned long long m_asked { 0 }; // the last beep handed to the worker
+    unsigned long long m_rung { 0 }; // the last beep that the window system's bell rang for
 };
