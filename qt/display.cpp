@@ -90,3 +90,14 @@ void require_display()
     // Qt runs its pre-routines once the application object has its platform: the display is open.
     qAddPreRoutine(release);
 }
+
+QString display_lost(const QString& message)
+{
+    const QString line = QStringLiteral("numora: the connection to the %1 display \"%2\" was lost");
+    if (message.startsWith(QLatin1String("The X11 connection broke")))
+        return line.arg(QStringLiteral("X"), qEnvironmentVariable("DISPLAY"));
+    if (message.startsWith(QLatin1String("The Wayland connection broke"))
+        || message.startsWith(QLatin1String("The Wayland connection experienced a fatal error")))
+        return line.arg(QStringLiteral("Wayland"), environment("WAYLAND_DISPLAY", "wayland-0"));
+    return {};
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Numora needs a graphical session. Where Qt can open no display, it writes several lines of
 // its own about platform plugins and aborts; require_display() turns that into one line that
 // says which display was tried, and exit status 1.
@@ -8,3 +10,9 @@
 // messages are held back; once it has, they are passed on in order and Qt's own message
 // handling is back in place.
 void require_display();
+
+// Once the display is open, Qt's platform plugin ends the program when its connection breaks (the
+// X server or the compositor died), after a line of its own. This turns Qt's message of that
+// into Numora's one line, which names the display, or returns an empty string for any other
+// message. The program then ends with status 1 and runs nothing more against the dead display.
+QString display_lost(const QString& message);

@@ -1,5 +1,10 @@
 #include "messages.h"
 
+#include "display.h"
+
+#include <cstdio>
+#include <cstdlib>
+
 #include <QLoggingCategory>
 #include <QString>
 
@@ -13,6 +18,14 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& me
     // shaping tables for; the text is drawn all the same, by a fallback font.
     if (type == QtWarningMsg && message.contains(QLatin1String("OpenType support missing for")))
         return;
+    // The display went away: one line, and the end, before Qt's own line and exit.
+    if (type == QtWarningMsg) {
+        if (const QString lost = display_lost(message); !lost.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(lost));
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+    }
     previous(type, context, message);
 }
 
