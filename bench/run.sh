@@ -9,6 +9,8 @@
 #      Start on "Long" to the repainted sheet
 #   5. the clock against the wall clock over --clock seconds, read through AT-SPI, idle and with
 #      every core kept busy
+#   6. pastes of 1 KB, 100 KB, 1 MB and 10 MB into the entry box (numora_paste, in-process):
+#      the time to the repainted cell, the check at Enter, and the growth of peak memory
 #
 # Runs of the two programs are interleaved (A B A B ...). It prints medians with their range
 # and interquartile range, and the ratios; the raw figures stay in the results folder. This is
@@ -23,7 +25,8 @@
 #   --longs N        Starts on "Long" per drill run (default 20)
 #   --clock S        clock run length (default 600); --every S  check period (default 30)
 #   --no-load        skip the clock run under load;  --only LIST  phases, of
-#                    startup,idle,drill,clock (default all)
+#                    startup,idle,drill,clock,paste (default all)
+#   --paste-n N      runs of each paste size (default 5)
 #   --build DIR      build folder (default build);   --out DIR  results folder
 #   --numora PATH    the program to measure (default DIR/numora)
 #   --no-build       use the programs already in DIR, without configuring or building
@@ -32,11 +35,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ARGS="$*"
 
-N=15 IDLE_N=3 IDLE_S=60 DRILL_N=3 RUN_S=30 KEYS=20 LONGS=20 CLOCK_S=600 EVERY=30
-LOAD=1 ONLY=startup,idle,drill,clock BUILD=build OUT= NUMORA= BUILD_IT=1 START_WITH=key
+N=15 IDLE_N=3 IDLE_S=60 DRILL_N=3 RUN_S=30 KEYS=20 LONGS=20 CLOCK_S=600 EVERY=30 PASTE_N=5
+LOAD=1 ONLY=startup,idle,drill,clock,paste BUILD=build OUT= NUMORA= BUILD_IT=1 START_WITH=key
 while [ $# -gt 0 ]; do
     case $1 in
-    --quick) N=7 IDLE_N=2 IDLE_S=15 DRILL_N=2 RUN_S=10 KEYS=10 LONGS=10 CLOCK_S=60 EVERY=15 ;;
+    --quick) N=7 IDLE_N=2 IDLE_S=15 DRILL_N=2 RUN_S=10 KEYS=10 LONGS=10 CLOCK_S=60 EVERY=15 PASTE_N=2 ;;
+    --paste-n) PASTE_N=$2; shift ;;
     --n) N=$2; shift ;;
     --idle-n) IDLE_N=$2; shift ;;
     --idle-s) IDLE_S=$2; shift ;;
@@ -86,7 +90,7 @@ fi
 # ---- build: the program, the reference and the observer, same build, same flags ----
 if [ "$BUILD_IT" = 1 ]; then
     cmake -S . -B "$BUILD" -DNUMORA_WERROR=ON >/dev/null
-    cmake --build "$BUILD" -j "$(nproc)" --target numora_reference numora_observer
+    cmake --build "$BUILD" -j "$(nproc)" --target numora_reference numora_observer numora_paste
     [ -n "$NUMORA" ] || cmake --build "$BUILD" -j "$(nproc)" --target numora
 fi
 NUMORA=${NUMORA:-$BUILD/numora}
@@ -98,7 +102,7 @@ done
 NUMORA=$(realpath "$NUMORA") REFERENCE=$(realpath "$REFERENCE") OBSERVER=$(realpath "$OBSERVER")
 
 OUT=${OUT:-$BUILD/bench-results/$(date +%Y%m%d-%H%M%S)}
-mkdir -p "$OUT"/{startup,idle,drill,clock}
+mkdir -p "$OUT"/{startup,idle,drill,clock,paste}
 OUT=$(realpath "$OUT")
 
 # ---- a private X display, and a quiet environment for the programs ----
@@ -213,6 +217,18 @@ if phase clock; then
         for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null || true; done
         load_pids=()
     fi
+fi
+
+if phase paste; then
+    say "== paste: $PASTE_N runs of each size, each in a fresh process"
+    for bytes in 1024 102400 1048576 10485760; do
+        for i in $(seq -w 1 "$PASTE_N"); do
+            "$BUILD/numora_paste" "$bytes" >"$OUT/paste/${bytes}_$i.txt" 2>"$OUT/paste/${bytes}_$i.err" ||
+                say "  paste of $bytes bytes failed: $(tail -n1 "$OUT/paste/${bytes}_$i.err")"
+        done
+        say "  $bytes bytes: paste $(value paste_ms "$OUT/paste/${bytes}_1.txt") ms," \
+            "Enter $(value enter_ms "$OUT/paste/${bytes}_1.txt") ms (first run)"
+    done
 fi
 
 python3 bench/stats.py "$OUT" | tee "$OUT/summary.md"

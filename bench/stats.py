@@ -186,6 +186,24 @@ def main():
             out.append(f"{name}: tick lag at each check (elapsed s: lag ms): " +
                        ", ".join(f"{c[0]:.0f}: {c[2]:.0f}" for c in checks))
 
+    pastes = [(size, load(folder, "paste", str(size))[0]) for size in (1024, 102400, 1048576, 10485760)]
+    pastes = [(size, v) for size, v in pastes if v]
+    if pastes:
+        out.append("")
+        out.append("| paste into the entry box | paste to repainted cell (ms) | per MB (ms) | Enter: the check (ms) "
+                   "| repaint after Enter (ms) | peak memory growth / text | goal | verdict |")
+        out.append("|---|---|---|---|---|---|---|---|")
+        for size, v in pastes:
+            paste_ms = v.get("paste_ms", [])
+            growth = [g * 1024 / size for g in v.get("hwm_growth_kib", [])]
+            per_mb = statistics.median(paste_ms) * 1048576 / size if paste_ms else float("nan")
+            goal = "under 3 x the text" + (", paste ≤ 100 ms" if size == 1048576 else "")
+            ok = bool(growth) and statistics.median(growth) < 3 and (
+                size != 1048576 or (bool(paste_ms) and statistics.median(paste_ms) <= 100))
+            out.append(f"| {size // 1024} KB | {spread(paste_ms, 1)} | {per_mb:.0f} | {spread(v.get('enter_ms', []), 2)} "
+                       f"| {spread(v.get('repaint_ms', []), 2)} | {spread(growth, 1)} | {goal} "
+                       f"| {'met' if ok else '**MISSED**'} |")
+
     # Threads that woke during the windows, for finding where wake-ups come from.
     for phase, prefix in (("idle", "idle"), ("drill", "run")):
         for prog in (a, b):

@@ -79,6 +79,49 @@ CellLook cell_look(const rt::FlexGrid& grid, std::int32_t row, std::int32_t col)
     };
 }
 
+std::string_view shown_text(std::string_view text, HAlign align, int room)
+{
+    const std::size_t most = room > 0 ? static_cast<std::size_t>(room) : 0;
+    // At most `most` characters take at most four bytes each; cheaper to bound by bytes first.
+    if (text.size() <= most)
+        return text;
+    const auto lead = [&](std::size_t at) { return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80; };
+    // `count` characters from byte `from` onwards: the byte where they end.
+    const auto forward = [&](std::size_t from, std::size_t count) {
+        std::size_t at = from;
+        for (std::size_t n = 0; n < count && at < text.size(); ++n)
+            do
+                ++at;
+            while (!lead(at));
+        return at;
+    };
+    switch (align) {
+    case HAlign::Left:
+        return text.substr(0, forward(0, most));
+    case HAlign::Right: {
+        std::size_t at = text.size();
+        for (std::size_t n = 0; n < most && at > 0; ++n)
+            do
+                --at;
+            while (at > 0 && !lead(at));
+        return text.substr(at);
+    }
+    case HAlign::Centre: {
+        // The middle of the text, found by bytes and moved back to a character's start.
+        std::size_t middle = text.size() / 2;
+        while (middle > 0 && !lead(middle))
+            --middle;
+        std::size_t start = middle;
+        for (std::size_t n = 0; n < most / 2 + 1 && start > 0; ++n)
+            do
+                --start;
+            while (start > 0 && !lead(start));
+        return text.substr(start, forward(middle, most / 2 + 1) - start);
+    }
+    }
+    return text;
+}
+
 std::size_t utf16_length(std::string_view utf8)
 {
     std::size_t units = 0;

@@ -56,6 +56,13 @@ struct CellLook {
 // Header cells take the fixed colours, whatever is current.
 CellLook cell_look(const rt::FlexGrid& grid, std::int32_t row, std::int32_t col);
 
+// The part of a cell's text that can show in `room` pixels of width, which is all that a
+// front-end needs to lay out and draw: at most `room` characters (no character that takes room
+// is narrower than a pixel), from its start for text at the left, its end for text at the
+// right, its middle for centred text; cut between whole UTF-8 characters. A pasted text of a
+// megabyte is thus drawn as fast as a short one.
+std::string_view shown_text(std::string_view text, HAlign align, int room);
+
 // What an entry box shows. When its text differs from what the native box holds, the front-end
 // MUST set the text and put the caret at `caret`: after a text that the program sets, the caret
 // is at its end, in every front-end. While the texts agree (the player's own typing) it MUST

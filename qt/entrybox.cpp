@@ -1,5 +1,7 @@
 #include "entrybox.h"
 
+#include <limits>
+
 #include <QKeyEvent>
 #include <QSignalBlocker>
 
@@ -8,6 +10,8 @@
 EntryBox::EntryBox(QWidget* parent)
     : QLineEdit(parent)
 {
+    // A text box holds text of any length; QLineEdit would cut it at 32,767 characters.
+    setMaxLength(std::numeric_limits<int>::max());
 }
 
 void EntryBox::set_input_method_off(bool off)

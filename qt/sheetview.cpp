@@ -86,8 +86,10 @@ void SheetView::drawCell(QPainter& painter, const present::SheetGeometry& sheet,
         painter.setClipRect(inside);
         painter.setPen(to_qcolor(look.fore));
         painter.setFont(font());
-        painter.drawText(inside.adjusted(margin, 0, -margin, 0), to_qt(look.align) | Qt::TextSingleLine,
-            QString::fromStdString(look.text));
+        const QRect box = inside.adjusted(margin, 0, -margin, 0);
+        const std::string_view shown = present::shown_text(look.text, look.align.h, box.width());
+        painter.drawText(box, to_qt(look.align) | Qt::TextSingleLine,
+            QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size())));
         painter.restore();
     }
 

@@ -191,6 +191,35 @@ TEST(look, the_caret_goes_to_the_end_of_a_program_text)
     }
 }
 
+TEST(look, a_cell_draws_only_the_part_of_its_text_that_can_show)
+{
+    const std::string long_number = "1" + std::string(1'000'000, '0') + "7";
+    // "é" is two bytes, "€" three: a cut never falls inside a character.
+    const struct {
+        std::string_view text;
+        HAlign align;
+        int room;
+        std::string_view shown;
+    } cases[] = {
+        { "12", HAlign::Right, 29, "12" },
+        { "abc", HAlign::Left, 0, "" },
+        { "abcdef", HAlign::Left, 3, "abc" },
+        { "abcdef", HAlign::Right, 3, "def" },
+        { "abcdefgh", HAlign::Centre, 2, "cdef" },
+        { "\xC3\xA9\xC3\xA9\xC3\xA9", HAlign::Left, 2, "\xC3\xA9\xC3\xA9" },
+        { "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", HAlign::Right, 2, "\xE2\x82\xAC\xE2\x82\xAC" },
+        { long_number, HAlign::Right, 29, std::string_view(long_number).substr(long_number.size() - 29) },
+        { long_number, HAlign::Left, 29, std::string_view(long_number).substr(0, 29) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(present::shown_text(c.text, c.align, c.room), c.shown) << c.text.substr(0, 20) << " in " << c.room;
+    // The middle of a long centred text, as many characters as fit and a few more.
+    const std::string_view middle = present::shown_text(long_number, HAlign::Centre, 29);
+    EXPECT_GE(middle.size(), 29u);
+    EXPECT_LE(middle.size(), 33u);
+    EXPECT_EQ(middle.data() + middle.size() / 2, long_number.data() + long_number.size() / 2);
+}
+
 TEST(navigation, what_each_key_means)
 {
     using present::Key;

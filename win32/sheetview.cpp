@@ -112,7 +112,8 @@ void SheetView::draw_cell(HDC dc, const present::SheetGeometry& sheet, std::int3
     if (!look.text.empty()) {
         RECT text_box = inside;
         InflateRect(&text_box, -sheet.text_margin(), 0);
-        const std::wstring wide = text::widen(look.text);
+        const std::wstring wide
+            = text::widen(present::shown_text(look.text, look.align.h, text_box.right - text_box.left));
         SetTextColor(dc, GdiObjects::colour(look.fore));
         DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &text_box, text_format(look.align));
     }

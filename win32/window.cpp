@@ -203,6 +203,9 @@ void Window::create_native(rt::Control& control)
         if (control.kind() != rt::Kind::PictureBox)
             SetWindowSubclass(native->hwnd, control_proc, subclass_id, reinterpret_cast<DWORD_PTR>(this));
     }
+    // A text box holds text of any length; the EDIT control's own limit is 32,767 characters.
+    if (control.kind() == rt::Kind::TextBox)
+        SendMessageW(native->hwnd, EM_SETLIMITTEXT, 0, 0);
     if (control.kind() == rt::Kind::TextBox && static_cast<rt::TextBox&>(control).input_method_off)
         ImmAssociateContextEx(native->hwnd, nullptr, 0);
     m_natives.push_back(std::move(native));

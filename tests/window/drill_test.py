@@ -250,18 +250,45 @@ def wrong_answer_empties_cell_and_entry(numora):
     check(has_state(numora.table.getAccessibleAt(1, 1), pyatspi.STATE_SELECTED), "the cursor moved on")
 
 
-def paste_is_mirrored_into_the_cell(numora):
-    numora.start_drill()
+def paste(numora, text):
+    """Puts the text into the clipboard with xclip (which serves it until it is ended) and pastes it
+    with Ctrl+V; returns the xclip process, to be ended by the caller."""
     clipboard = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet"], stdin=subprocess.PIPE,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        clipboard.communicate(b"42", timeout=0.5)
+        clipboard.communicate(text.encode(), timeout=0.5)
     except subprocess.TimeoutExpired:
         pass  # xclip keeps serving the clipboard until it is ended
+    wait_for(lambda: run("xclip", "-selection", "clipboard", "-o") == text, "the clipboard to hold the text")
+    numora.key("ctrl+v")
+    return clipboard
+
+
+def paste_is_mirrored_into_the_cell(numora):
+    numora.start_drill()
+    clipboard = paste(numora, "42")
     try:
-        wait_for(lambda: run("xclip", "-selection", "clipboard", "-o") == "42", "the clipboard to hold 42")
-        numora.key("ctrl+v")
         wait_for(lambda: numora.cell(1, 1) == "42" and numora.entry_text() == "42", "the pasted text in the cell")
+    finally:
+        clipboard.terminate()
+        clipboard.wait()
+
+
+def long_paste_is_judged_whole(numora):
+    # 32,767 zeros, the most that a Qt entry box takes by default, and the right sum after them:
+    # the whole text must arrive, and be judged right.
+    numora.start_drill()
+    text = "0" * 32767 + str(int(numora.cell(0, 1)) + int(numora.cell(1, 0)))
+    clipboard = paste(numora, text)
+    try:
+        wait_for(lambda: len(numora.entry_text()) == len(text),
+                 lambda: f"the entry box to hold all {len(text)} characters (it holds {len(numora.entry_text())})")
+        check(numora.entry_text() == text and numora.cell(1, 1) == text, "the pasted text is not the one copied")
+        numora.key("Return")
+        wait_for(lambda: has_state(numora.table.getAccessibleAt(1, 2), pyatspi.STATE_SELECTED),
+                 "the right answer to move the cursor on")
+        check(numora.cell(1, 1) == text, "the answered cell does not keep the pasted text")
+        check(not showing(numora.sign), "the warning sign shows after the right answer")
     finally:
         clipboard.terminate()
         clipboard.wait()
@@ -282,6 +309,7 @@ def close_box_ends_with_status_0(numora):
 CASES = {case.__name__: case for case in [
     accessible_tree, enter_at_launch_starts_a_drill, short_sheet_typed_to_the_end,
     refused_letter_shows_the_sign, wrong_answer_empties_cell_and_entry, paste_is_mirrored_into_the_cell,
+    long_paste_is_judged_whole,
     exit_button_ends_with_status_0, close_box_ends_with_status_0]}
 
 

@@ -1,0 +1,130 @@
+// numora_paste: the cost of a long paste into Numora's entry box, in-process on a real X display.
+//
+//   numora_paste BYTES
+//
+// Opens Numora's window as the program does (the same Window and Form1), starts a drill and
+// puts into the clipboard the right answer of the first cell with zeros before it, BYTES
+// characters in all. Then, through Qt's own event delivery (QTest):
+//
+//   paste_ms   Ctrl+V in the entry box, to the end of the repaint that shows the pasted text in
+//              the current cell (the window's image handed to the X server);
+//   enter_ms   Enter, to the end of the event: the check of the answer and what it changes
+//              (here: a right answer, so the cursor moves on and the sign stays hidden);
+//   repaint_ms the repaint after Enter;
+//   hwm_growth_kib  the growth of the process's peak memory (VmHWM) from just before the text
+//              was made to the end, and text_kib the text's own size (one byte a character).
+//
+// Each figure is printed as one line "name value". bench/run.sh --only paste runs it once per
+// size, each in a fresh process.
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
+
+#include "app/form1.h"
+#include "qt/application.h"
+#include "qt/window.h"
+
+namespace {
+
+double now_ms()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+long status_kib(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string name = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(name, 0) == 0)
+            return std::atol(line.c_str() + name.size());
+    return -1;
+}
+
+// Repaints whatever is pending, and returns once the sheet has painted.
+class PaintWatch : public QObject {
+public:
+    bool painted { false };
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+void repaint_now(PaintWatch& watch)
+{
+    watch.painted = false;
+    while (!watch.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents(); // the flush that follows the paint
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    std::size_t bytes = 0;
+    if (argc != 2 || std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), bytes).ec != std::errc {} || bytes < 2) {
+        std::fprintf(stderr, "usage: numora_paste BYTES (2 or more)\n");
+        return 2;
+    }
+    int qt_argc = 1;
+    before_application();
+    QApplication app(qt_argc, argv);
+    configure_application();
+    Window window;
+    Form1 form(window);
+    form.start();
+    window.open(form);
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    form.click(form.cmdStart);
+    QCoreApplication::processEvents();
+    auto* entry = static_cast<QLineEdit*>(window.widget(form.Text1));
+    QWidget* sheet = window.widget(form.MSFlexGrid1);
+    PaintWatch watch;
+    sheet->installEventFilter(&watch);
+
+    const long hwm_before = status_kib("VmHWM");
+    const int sum = std::atoi(form.MSFlexGrid1.text_at(1, 0).c_str()) + std::atoi(form.MSFlexGrid1.text_at(0, 1).c_str());
+    const std::string answer = std::to_string(sum);
+    QString text(static_cast<qsizetype>(bytes - answer.size()), QLatin1Char('0'));
+    text += QString::fromStdString(answer);
+    QGuiApplication::clipboard()->setText(text);
+    text.clear();
+    text.squeeze();
+
+    double t = now_ms();
+    // As X delivers it: Ctrl+V types the control code 22, which the key filter lets pass.
+    QTest::sendKeyEvent(QTest::Click, entry, Qt::Key_V, QString(QChar(22)), Qt::ControlModifier);
+    repaint_now(watch);
+    const double paste_ms = now_ms() - t;
+    const bool arrived = form.Text1.Text().size() == bytes && form.MSFlexGrid1.text_at(1, 1).size() == bytes;
+
+    t = now_ms();
+    QTest::keyClick(entry, Qt::Key_Return);
+    const double enter_ms = now_ms() - t;
+    t = now_ms();
+    repaint_now(watch);
+    const double repaint_ms = now_ms() - t;
+    const bool right = form.MSFlexGrid1.Col() == 2;
+
+    std::printf("text_kib %.1f\n", static_cast<double>(bytes) / 1024);
+    std::printf("paste_ms %.2f\nenter_ms %.2f\nrepaint_ms %.2f\n", paste_ms, enter_ms, repaint_ms);
+    std::printf("hwm_growth_kib %ld\n", status_kib("VmHWM") - hwm_before);
+    std::printf("arrived %d\nright %d\n", arrived ? 1 : 0, right ? 1 : 0);
+    return arrived && right ? 0 : 1;
+}
