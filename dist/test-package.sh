@@ -57,6 +57,9 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 share=$root/usr/share
 [ -x "$root/usr/bin/numora" ] || fail "no /usr/bin/numora"
+# The installed program reads no variable of its own: the test build's NUMORA_SEED is not in it.
+! grep -q -a NUMORA_SEED "$root/usr/bin/numora" || fail "/usr/bin/numora holds NUMORA_SEED, which only the test build reads"
+[ "$(ls "$root/usr/bin")" = numora ] || fail "/usr/bin holds more than numora: $(ls "$root/usr/bin")"
 desktop-file-validate "$share/applications/$id.desktop" || fail "desktop entry"
 report=$(appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml" 2>&1) || fail "metainfo: $report"
 if grep -qE '^(W|E):' <<<"$report"; then fail "metainfo: $report"; fi

@@ -2,10 +2,11 @@
 # Builds Numora's Win32 front-end and the core's tests with mingw-w64 into build-win32/ at the
 # top of the repository, and tests them under Wine:
 #
-#   1. the build: Numora.exe, every tests/*_test.cpp as a test program, and seed_digits.exe;
+#   1. the build: Numora.exe, its test build NumoraSeeded.exe, every tests/*_test.cpp as a test
+#      program, and seed_digits.exe; Numora.exe holds no trace of NUMORA_SEED;
 #   2. the version record, the icons and the manifest of Numora.exe, read back with pefile;
 #   3. the core's tests, each program under Wine;
-#   4. Numora.exe under Wine on a private Xvfb: the window and its client size, the controls in
+#   4. NumoraSeeded.exe under Wine on a private Xvfb: the window and its client size, the controls in
 #      place on a screenshot, and a short drill typed with real X key events (XTEST): Start, a
 #      letter that shows the warning sign, a wrong answer that leaves it, a right answer that
 #      moves the highlighted cell on, a click on a cell, a sum typed half before and half after
@@ -14,7 +15,8 @@
 #   5. the window again at 144 dots per inch: its size and the grid scale, the warning sign at
 #      its own 32 x 32 pixels, and the close command ends the program with status 0.
 #
-# The drill runs with NUMORA_SEED set, so its digits are known beforehand: seed_digits.exe,
+# The drill runs NumoraSeeded.exe with NUMORA_SEED set, so its digits are known beforehand
+# (Numora.exe itself reads no variable of its own): seed_digits.exe,
 # built from the core, prints the digits that a drill with that seed draws. The prefix is set
 # to the classic look and to 96 dots per inch (144 for step 5); the screen checks take their
 # positions from the design's twips turned into pixels at that DPI, and their colours from the
@@ -73,12 +75,17 @@ t=$SECONDS
 if timeout 600 cmake -S "$root/win32" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/win32/toolchain-mingw64.cmake" \
     -DNUMORA_WERROR=ON >"$build/configure.log" 2>&1 &&
     timeout 1800 cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1; then
-    pass "build of Numora.exe, the core's tests and seed_digits.exe ($((SECONDS - t)) s)"
+    pass "build of Numora.exe, NumoraSeeded.exe, the core's tests and seed_digits.exe ($((SECONDS - t)) s)"
 else
     fail "build: see $build/configure.log and $build/build.log"
     tail -20 "$build/build.log" 2>/dev/null
     finish
 fi
+
+# The shipped program reads no variable of its own: the name is in neither of its encodings.
+# The test build has it, so the search itself is sound.
+has_name() { grep -q -a NUMORA_SEED "$1" || grep -q -a -P 'N\x00U\x00M\x00O\x00R\x00A\x00_\x00S\x00E\x00E\x00D' "$1"; }
+check "Numora.exe holds no NUMORA_SEED, NumoraSeeded.exe does" eval '! has_name "$build/Numora.exe" && has_name "$build/NumoraSeeded.exe"'
 
 # ---- 2. Numora.exe's resources ----
 
@@ -164,7 +171,7 @@ px() { echo $((($1 * dpi + 720) / 1440)); }
 # the screen (without a window manager, the X window that Wine makes is the client area).
 launch() {
     local t=$SECONDS geometry
-    NUMORA_SEED=$seed timeout 300 wine "$build/Numora.exe" >"$build/numora.log" 2>&1 &
+    NUMORA_SEED=$seed timeout 300 wine "$build/NumoraSeeded.exe" >"$build/numora.log" 2>&1 &
     numora_pid=$!
     window=$(timeout 120 xdotool search --sync --name '^Numora$' 2>/dev/null | head -1)
     if [ -z "$window" ]; then

@@ -4,9 +4,10 @@ what the player would see read back from the accessible tree (pyatspi).
 
     drill_test.py PROGRAM CASE
 
-Runs on the private display and AT-SPI bus that `xvfb_run.py --a11y` provides. The program starts
-with NUMORA_SEED fixed; the sums to type are computed from the header cells as the accessible
-table shows them.
+Runs on the private display and AT-SPI bus that `xvfb_run.py --a11y` provides. PROGRAM is the test
+build, numora-seeded, started with NUMORA_SEED fixed so that every run draws the same digits; the
+sums to type are computed from the header cells as the accessible table shows them. The case
+command_line_is_ignored runs the shipped program, numora, with options of Qt's on its command line.
 """
 
 import ctypes
@@ -14,6 +15,7 @@ import ctypes.util
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 import pyatspi
@@ -104,8 +106,8 @@ def close_window(window_id):
 class Numora:
     """The program, launched and found: its X window and its accessible objects."""
 
-    def __init__(self, program):
-        self.process = subprocess.Popen([program], env=dict(os.environ, NUMORA_SEED=SEED))
+    def __init__(self, program, *arguments):
+        self.process = subprocess.Popen([program, *arguments], env=dict(os.environ, NUMORA_SEED=SEED))
         try:
             self._attach()
         except BaseException:
@@ -294,6 +296,31 @@ def long_paste_is_judged_whole(numora):
         clipboard.wait()
 
 
+def command_line_is_ignored(program):
+    """Options that Qt would take from the command line have no effect: the style sheet would paint
+    the window red, -reverse would mirror it, and -qwindowgeometry would cut it to 300 pixels."""
+    with tempfile.NamedTemporaryFile("w", suffix=".qss") as sheet:
+        sheet.write("* { background: rgb(255, 0, 0); color: rgb(255, 0, 0); }\n")
+        sheet.flush()
+        numora = Numora(program, "-stylesheet", sheet.name, "-reverse", "-qwindowgeometry", "700x300+0+0")
+        try:
+            geometry = run("xwininfo", "-id", str(numora.window_id))
+            size = [line.split(":")[1].strip() for line in geometry.splitlines()
+                    if line.strip().startswith(("Width:", "Height:"))]
+            check(size == ["510", "373"], f"the window is {'x'.join(size)}, not 510x373")
+            window_x = numora.frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)[0]
+            start_x = numora.find("push button", "Start").queryComponent().getExtents(pyatspi.DESKTOP_COORDS)[0]
+            check(start_x - window_x == 16, f"Start is {start_x - window_x} px from the left edge, not 16: mirrored")
+            shot = subprocess.run(["import", "-window", str(numora.window_id), "-depth", "8", "rgb:-"],
+                                  check=True, capture_output=True, timeout=PATIENCE).stdout
+            red = sum(1 for i in range(0, len(shot) - 2, 3) if shot[i] > 200 and shot[i + 1] < 60 and shot[i + 2] < 60)
+            check(red < 100, f"{red} red pixels: the style sheet was applied")
+            numora.click(numora.find("push button", "Exit"))
+            check(numora.exit_status() == 0, "the program did not end with status 0")
+        finally:
+            numora.stop()
+
+
 def exit_button_ends_with_status_0(numora):
     numora.click(numora.find("push button", "Exit"))
     status = numora.exit_status()
@@ -314,11 +341,15 @@ CASES = {case.__name__: case for case in [
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+    if len(sys.argv) != 3 or sys.argv[2] not in [*CASES, "command_line_is_ignored"]:
         print(f"usage: {sys.argv[0]} PROGRAM {{{','.join(CASES)}}}", file=sys.stderr)
         return 2
     program, case = sys.argv[1], sys.argv[2]
     try:
+        if case == "command_line_is_ignored":
+            command_line_is_ignored(program)
+            print(f"PASS: {case}")
+            return 0
         numora = Numora(program)
         try:
             CASES[case](numora)

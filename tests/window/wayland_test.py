@@ -33,7 +33,6 @@ CLIENT_SIZE = (510, 373)  # the window's content at 96 dots per inch
 EXIT_CENTRE = (16 + 36, 240 + 12)  # the Exit button, from the content's corner
 COLUMNS = 10
 OUTPUT = (1024, 768)  # weston's output, in pixels
-SEED = "20240601"
 PATIENCE = 20  # seconds that any one awaited condition may take
 TOPLEVEL = re.compile(
     r"View \d+ \(role xdg_toplevel, PID (\d+), .*top-level window '([^']*)' of ([^,]*), [^)]*\):\n"
@@ -115,7 +114,7 @@ class Numora:
     def __init__(self, program, weston):
         self.weston = weston
         env = {k: v for k, v in weston.env.items() if k != "DISPLAY"}
-        env.update(QT_QPA_PLATFORM="wayland", NUMORA_SEED=SEED)
+        env.update(QT_QPA_PLATFORM="wayland")
         # Under LeakSanitizer (fuzz/sanitize.sh), what Qt's Wayland plugin keeps until the end,
         # told by its functions, which only the slow unwinder sees past libwayland's frames.
         supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "wayland.lsan.supp")

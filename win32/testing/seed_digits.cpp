@@ -1,18 +1,17 @@
-// For run-tests.sh: prints the header digits of the drill that Numora.exe starts with
+// For run-tests.sh: prints the header digits of the drill that NumoraSeeded.exe starts with
 // NUMORA_SEED=<seed>, read from a Form1 of the core after a click on Start, so that the test
 // can type right answers without reading them off the screen. Prints the ten column digits on
 // one line, then the row digits of the sheet's rows on the next.
 //
 //   seed_digits.exe <seed>
 
-#include <charconv> // std::from_chars
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "app/form1.h"
 #include "runtime/host.h"
 #include "runtime/random.h"
+#include "tests/support/seed.h"
 
 namespace {
 
@@ -31,14 +30,14 @@ public:
 
 int main(int argc, char** argv)
 {
-    std::uint64_t seed = 0;
-    if (argc != 2 || std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), seed).ec != std::errc {}) {
+    const auto seed = argc == 2 ? seeded::parse(argv[1]) : std::nullopt;
+    if (!seed) {
         std::fprintf(stderr, "usage: seed_digits <seed>\n");
         return 2;
     }
     NoHost host;
     Form1 form(host);
-    form.set_random(std::make_unique<rt::SeededRandom>(seed));
+    form.set_random(std::make_unique<rt::SeededRandom>(*seed));
     form.start();
     form.click(form.cmdStart);
     const rt::FlexGrid& grid = form.MSFlexGrid1;
