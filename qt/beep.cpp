@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
@@ -79,6 +80,8 @@ ca_context* open_context(const Canberra& ca)
 // milliseconds (the first one, which loads the library and opens the context, within some
 // tens).
 constexpr int grace_ms = 100;
+// A missing server is sought again at most this often, however fast the beeps come.
+constexpr std::chrono::milliseconds retry_every { 1000 };
 
 bool play_on(const Canberra& ca, ca_context* context)
 {
@@ -101,6 +104,7 @@ struct Beep::Shared {
     bool busy { false }; // the worker is on a job (it may be waiting for the server)
     bool tried { false }; // a context has been sought
     bool open { false }; // a context is open
+    std::chrono::steady_clock::time_point sought {}; // when a context was last sought
     bool stop { false };
     unsigned long long abandoned { 0 }; // the last beep that the bell rang for: not to be played
     unsigned long long played { 0 }; // the last beep played
@@ -127,6 +131,9 @@ struct Beep::Shared {
             s.busy = true;
             lock.unlock();
             if (!context) {
+                lock.lock();
+                s.sought = std::chrono::steady_clock::now();
+                lock.unlock();
                 ca = Canberra::load();
                 context = ca ? open_context(*ca) : nullptr;
             }
@@ -206,7 +213,8 @@ void Beep::play()
     if (s.tried && !s.open) {
         // No context is open (there was no server, or it went away): the bell now, and a new
         // context sought in the background for the beeps to come.
-        s.job = Shared::Job::Open;
+        if (std::chrono::steady_clock::now() - s.sought >= retry_every)
+            s.job = Shared::Job::Open;
         lock.unlock();
         s.wake.notify_one();
         QApplication::beep();

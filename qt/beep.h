@@ -15,7 +15,7 @@
 // - a beep that the worker has not played within a short grace rings the window system's bell
 //   then, and the worker drops it if it had not started it yet;
 // - a context whose server has gone is closed, and the next beep asks the worker to open a new
-//   one in the background, so a server that comes back is used again.
+//   one in the background (at most once a second), so a server that comes back is used again.
 
 #include <memory>
 #include <thread>

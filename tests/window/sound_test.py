@@ -296,9 +296,9 @@ def killed(program, directory, returns):
         if returns:
             pulse.start()
             back = time.monotonic()
-            for n in range(3):
+            for n in range(4):  # a missing server is sought again once a second
                 sent = drill.beep()
-                time.sleep(0.5)
+                time.sleep(0.6)
                 drill.answer()
                 if pulse.since(sent):
                     print(f"    beep {n + 1} after the server came back reached it")
