@@ -11,6 +11,8 @@
 #      every core kept busy
 #   6. pastes of 1 KB, 100 KB, 1 MB and 10 MB into the entry box (numora_paste, in-process):
 #      the time to the repainted cell, the check at Enter, and the growth of peak memory
+#   7. start-up under a session bus that accepts and never answers (silent_bus.py), for both
+#      programs: silent throughout (up to 60 s), and closing its connections after 3 s
 #
 # Runs of the two programs are interleaved (A B A B ...). It prints medians with their range
 # and interquartile range, and the ratios; the raw figures stay in the results folder. This is
@@ -25,7 +27,7 @@
 #   --longs N        Starts on "Long" per drill run (default 20)
 #   --clock S        clock run length (default 600); --every S  check period (default 30)
 #   --no-load        skip the clock run under load;  --only LIST  phases, of
-#                    startup,idle,drill,clock,paste (default all)
+#                    startup,idle,drill,clock,paste,bus (default all)
 #   --paste-n N      runs of each paste size (default 5)
 #   --build DIR      build folder (default build);   --out DIR  results folder
 #   --numora PATH    the program to measure (default DIR/numora)
@@ -36,7 +38,7 @@ cd "$(dirname "$0")/.."
 ARGS="$*"
 
 N=15 IDLE_N=3 IDLE_S=60 DRILL_N=3 RUN_S=30 KEYS=20 LONGS=20 CLOCK_S=600 EVERY=30 PASTE_N=5
-LOAD=1 ONLY=startup,idle,drill,clock,paste BUILD=build OUT= NUMORA= BUILD_IT=1 START_WITH=key
+LOAD=1 ONLY=startup,idle,drill,clock,paste,bus BUILD=build OUT= NUMORA= BUILD_IT=1 START_WITH=key
 while [ $# -gt 0 ]; do
     case $1 in
     --quick) N=7 IDLE_N=2 IDLE_S=15 DRILL_N=2 RUN_S=10 KEYS=10 LONGS=10 CLOCK_S=60 EVERY=15 PASTE_N=2 ;;
@@ -102,7 +104,7 @@ done
 NUMORA=$(realpath "$NUMORA") REFERENCE=$(realpath "$REFERENCE") OBSERVER=$(realpath "$OBSERVER")
 
 OUT=${OUT:-$BUILD/bench-results/$(date +%Y%m%d-%H%M%S)}
-mkdir -p "$OUT"/{startup,idle,drill,clock,paste}
+mkdir -p "$OUT"/{startup,idle,drill,clock,paste,bus}
 OUT=$(realpath "$OUT")
 
 # ---- a private X display, and a quiet environment for the programs ----
@@ -229,6 +231,14 @@ if phase paste; then
         say "  $bytes bytes: paste $(value paste_ms "$OUT/paste/${bytes}_1.txt") ms," \
             "Enter $(value enter_ms "$OUT/paste/${bytes}_1.txt") ms (first run)"
     done
+fi
+
+if phase bus; then
+    say "== start-up under a silent session bus (the window within 60 s?), and one that closes after 3 s"
+    python3 bench/silent_bus.py --limit 60 "$NUMORA" "$REFERENCE" >"$OUT/bus/silent.txt" 2>&1 || true
+    python3 bench/silent_bus.py --limit 60 --closes-after 3 "$NUMORA" "$REFERENCE" >"$OUT/bus/closes.txt" 2>&1 || true
+    sed 's/^/  silent: /' "$OUT/bus/silent.txt" >&2
+    sed 's/^/  closes after 3 s: /' "$OUT/bus/closes.txt" >&2
 fi
 
 python3 bench/stats.py "$OUT" | tee "$OUT/summary.md"
