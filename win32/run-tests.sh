@@ -9,7 +9,7 @@
 #   4. NumoraSeeded.exe under Wine on a private Xvfb: the window and its client size, the controls in
 #      place on a screenshot, and a short drill typed with real X key events (XTEST): Start, a
 #      letter that shows the warning sign, a wrong answer that leaves it, a right answer that
-#      moves the highlighted cell on, a click on a cell, a sum typed half before and half after
+#      moves the highlighted cell on, a pasted answer of 32,768 characters, a click on a cell, a sum typed half before and half after
 #      a click away and back, Tab and an arrow key that choose a longer sheet, and a click on
 #      Exit that ends the program with status 0;
 #   5. the window again at 144 dots per inch: its size and the grid scale, the warning sign at
@@ -294,6 +294,19 @@ if until_shown 5 is_colour "$(cell_x 2 5)" "$(cell_y 1 13)" "$highlight"; then
 else
     fail "the right answer $sum moves the highlighted cell to the right"
 fi
+
+# The entry box takes text of any length: 32,767 zeros (the EDIT control's own default limit)
+# and the right sum after them, pasted through the X clipboard, are judged right.
+sum=$((row_digits[0] + col_digits[1]))
+printf '%s%s' "$(printf '0%.0s' $(seq 32767))" "$sum" | timeout 60 xclip -selection clipboard -loops 1 &
+clip_pid=$!
+sleep 0.5
+xdotool key ctrl+v
+xdotool key Return
+check "32,767 zeros and the right sum $sum, pasted, are judged right: the highlight moves on" \
+    until_shown 20 is_colour "$(cell_x 3 5)" "$(cell_y 1 13)" "$highlight"
+kill "$clip_pid" 2>/dev/null
+wait "$clip_pid" 2>/dev/null
 
 # A click on an answer cell makes it the current cell; the focus stays in the entry box.
 xdotool mousemove --sync $((ox + $(cell_x 3 10))) $((oy + $(cell_y 2 13))) click 1
