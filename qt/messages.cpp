@@ -2,8 +2,11 @@
 
 #include "display.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include <QLoggingCategory>
 #include <QString>
@@ -18,9 +21,15 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& me
     // shaping tables for; the text is drawn all the same, by a fallback font.
     if (type == QtWarningMsg && message.contains(QLatin1String("OpenType support missing for")))
         return;
-    // The display went away: one line, and the end, before Qt's own line and exit.
-    if (type == QtWarningMsg) {
+    // The display went away: one line, and the end, before Qt's own line and exit. Qt may find
+    // the broken connection on two threads at once; the first one says it and ends the program,
+    // the other waits for that.
+    if (type == QtWarningMsg || type == QtFatalMsg) {
         if (const QString lost = display_lost(message); !lost.isEmpty()) {
+            static std::atomic<bool> told { false };
+            if (told.exchange(true))
+                for (;;)
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
             std::fprintf(stderr, "%s\n", qPrintable(lost));
             std::fflush(stderr);
             std::_Exit(1);

@@ -19,6 +19,8 @@ Cases:
                        real X events (xdotool) that weston hands on as Wayland input: Enter starts
                        a drill, the first row is typed, and a click on Exit ends the program with
                        status 0, having printed nothing.
+  compositor_lost      weston's headless backend, killed once the window shows: the program ends
+                       within 1 s with one line naming the Wayland display, and status 1.
 """
 
 import os
@@ -175,6 +177,31 @@ def headless_window(program):
         weston.stop()
 
 
+def compositor_lost(program):
+    weston = Weston("headless-backend.so", f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}")
+    try:
+        numora = Numora(program, weston)
+        try:
+            check_window(numora)
+            killed = time.monotonic()
+            weston.process.kill()
+            weston.process.wait()
+            try:
+                status = numora.process.wait(10)
+            except subprocess.TimeoutExpired:
+                raise Failure("the program still ran 10 s after its compositor was killed")
+            took = time.monotonic() - killed
+            want = f'numora: the connection to the Wayland display "{weston.socket}" was lost\n'
+            print(f"ended {took * 1000:.0f} ms after the compositor was killed, status {status}, "
+                  f"printed {numora.stderr()!r}")
+            if took > 1 or status != 1 or numora.stderr() != want:
+                raise Failure(f"wanted the end within 1 s, status 1 and the one line {want!r}")
+        finally:
+            numora.stop()
+    finally:
+        weston.stop()
+
+
 def x_window_origin(name):
     """Where the X window of that name lies on the screen (no window manager moves it)."""
     tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, check=True).stdout
@@ -234,7 +261,7 @@ def drill_in_nested_weston(program):
         weston.stop()
 
 
-CASES = {case.__name__: case for case in [headless_window, drill_in_nested_weston]}
+CASES = {case.__name__: case for case in [headless_window, drill_in_nested_weston, compositor_lost]}
 
 
 def main():
