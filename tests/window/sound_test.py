@@ -12,7 +12,8 @@ sound server (PULSE_SERVER=unix:PATH) a socket that the test owns, one of:
     server_killed    a real PulseAudio server, killed between two beeps;
     server_returns   the same, started again on the same socket afterwards.
 
-Each beep is a refused key (a letter, sent with XTest). What is measured, and asserted:
+Each beep is a refused key (a letter, sent with XTest), or a wrong answer's Enter. What is
+measured, and asserted:
 
 - the sign's delay: from the moment the key press left for the X server to the first poll
   (XGetImage of the sign's 32 x 32 pixels in the window, about every 0.3 ms) that finds the
@@ -175,16 +176,21 @@ class Drill:
         pixels = self.screen.pixels(self.numora.window_id, *SIGN)
         return sum(1 for r, g, b in pixels if r > 200 and g > 180 and b < 100) >= 50
 
-    def beep(self):
-        """A refused key; returns (the moment it was sent, the sign's delay)."""
+    def beep(self, wrong_answer=False):
+        """A refused key, or with wrong_answer a wrong answer's Enter; returns the moment the key
+        was sent, once the sign has shown within a frame of it."""
         wait_for(lambda: not self.sign_drawn(), "the warning sign to be hidden before the beep")
-        sent = self.screen.key("a")
+        if wrong_answer:
+            self.numora.type("99")  # no two digits add up to 99
+            wait_for(lambda: self.numora.entry_text() == "99", "the wrong answer in the entry box")
+        sent = self.screen.key("Return" if wrong_answer else "a")
         while not self.sign_drawn():
             if time.monotonic() - sent > 60:
                 raise AssertionError("the warning sign did not show within 60 s")
             time.sleep(0.0003)
         delay = time.monotonic() - sent
-        print(f"  beep at {sent - self.started:6.2f} s: the sign after {delay * 1000:.1f} ms")
+        print(f"  {'wrong answer' if wrong_answer else 'beep'} at {sent - self.started:6.2f} s: "
+              f"the sign after {delay * 1000:.1f} ms")
         check(delay <= FRAME_S, f"the warning sign showed {delay * 1000:.1f} ms after the key, more than a frame")
         return sent
 
@@ -224,6 +230,8 @@ def no_server(program, directory):
         sent = drill.beep()
         bell_at_once(drill, sent, f"beep {n + 1} with no server")
         drill.answer()
+    sent = drill.beep(wrong_answer=True)
+    bell_at_once(drill, sent, "a wrong answer with no server")
     drill.finish()
 
 
@@ -246,6 +254,9 @@ def silent_server(program, directory):
     check(not late, f"{len(late)} bells rang after the stall ended")
     sent = drill.beep()
     bell_at_once(drill, sent, "a beep after the stall")
+    drill.answer()
+    sent = drill.beep(wrong_answer=True)
+    bell_at_once(drill, sent, "a wrong answer after the stall")
     drill.finish()
 
 
