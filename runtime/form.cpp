@@ -40,7 +40,7 @@ Control* Form::find(std::string_view name, int index) const
 
 const ControlChange* Update::change_of(const Control& control) const
 {
-    const auto found = std::ranges::find(controls, &control, &ControlChange::control);
+    const auto found = std::find_if(controls.begin(), controls.end(), [&](const ControlChange& c) { return c.control == &control; });
     return found == controls.end() ? nullptr : &*found;
 }
 
@@ -79,7 +79,7 @@ void Form::note(const Control& control, Property what)
     if (!m_shown)
         return;
     auto& changes = m_pending.controls;
-    auto found = std::ranges::find(changes, &control, &ControlChange::control);
+    auto found = std::find_if(changes.begin(), changes.end(), [&](const ControlChange& c) { return c.control == &control; });
     if (found == changes.end())
         found = changes.insert(changes.end(), ControlChange { &control, 0 });
     found->properties |= static_cast<std::uint16_t>(what);
@@ -90,7 +90,7 @@ void Form::note_cell(const FlexGrid& grid, std::int32_t row, std::int32_t col)
     if (!m_shown)
         return;
     const CellChange cell { &grid, row, col };
-    if (std::ranges::find(m_pending.cells, cell) == m_pending.cells.end())
+    if (std::find(m_pending.cells.begin(), m_pending.cells.end(), cell) == m_pending.cells.end())
         m_pending.cells.push_back(cell);
 }
 
@@ -103,7 +103,8 @@ void Form::report()
             if (c->kind() != Kind::Grid)
                 continue;
             const auto* grid = static_cast<const FlexGrid*>(c);
-            auto last = std::ranges::find(m_reported_cells, grid, &CurrentCell::grid);
+            auto last = std::find_if(m_reported_cells.begin(), m_reported_cells.end(),
+                [&](const CurrentCell& cell) { return cell.grid == grid; });
             if (last != m_reported_cells.end() && last->row == grid->Row() && last->col == grid->Col()
                 && last->text == grid->Text())
                 continue;
@@ -212,10 +213,10 @@ void Form::tab(bool forward)
                 stops.push_back(c);
         if (stops.empty())
             return;
-        std::ranges::stable_sort(stops, {}, &Control::TabIndex);
+        std::stable_sort(stops.begin(), stops.end(), [](const Control* a, const Control* b) { return a->TabIndex < b->TabIndex; });
         // The focus may sit on a control that is no stop (an option button that is not
         // selected); start from its place in the order all the same.
-        auto after = std::ranges::find_if(stops, [&](Control* c) {
+        auto after = std::find_if(stops.begin(), stops.end(), [&](Control* c) {
             return m_focus && (c == m_focus || c->TabIndex > m_focus->TabIndex);
         });
         std::size_t at = static_cast<std::size_t>(after - stops.begin());
