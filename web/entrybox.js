@@ -16,6 +16,16 @@ class EntryBox {
         input.autocomplete = 'off';
         input.spellcheck = false;
         input.setAttribute('autocapitalize', 'off');
+        // The browser scrolls a caret that it cannot see into view as the box's text changes;
+        // the page stays where the player put it, with the sheet, which shows the entry too.
+        // (It does so a frame or two after the change: the page holds its place for a moment.)
+        input.addEventListener('beforeinput', () => {
+            this.scroll = [window.scrollX, window.scrollY];
+            this.holdUntil = performance.now() + 250;
+        });
+        window.addEventListener('scroll', () => {
+            if (this.scroll && performance.now() < this.holdUntil) window.scrollTo(this.scroll[0], this.scroll[1]);
+        });
         input.addEventListener('input', (event) => {
             if (this.composing || event.isComposing) return;
             core.edit(id, input.value);

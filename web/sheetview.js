@@ -66,7 +66,9 @@ class SheetView {
         if (role === 'gridcell') cell.setAttribute('aria-selected', selected ? 'true' : 'false');
         if (cell.textContent !== text) cell.textContent = text;
         const style = cell.style;
-        style.background = back;
+        // Over the canvas, so that a translucent system colour (the browser's Highlight) shows as
+        // a selection on the page does.
+        style.background = 'linear-gradient(' + back + ', ' + back + '), Canvas';
         style.color = fore;
         style.borderColor = line;
         style.justifyContent = h === 'left' ? 'flex-start' : h === 'right' ? 'flex-end' : 'center';

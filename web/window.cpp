@@ -111,7 +111,8 @@ void Window::open(rt::Form& form)
     m_json.key("fore").value(css_colour(form.ForeColor));
     m_json.key("controls").begin_array();
     for (const rt::Control* c : form.controls())
-        write_design(m_json, *c);
+        if (!c->container)
+            write_tree(m_json, *c);
     m_json.end_array();
     m_json.end_object();
     m_json.key("sheets").begin_array();
@@ -128,6 +129,23 @@ void Window::open(rt::Form& form)
     m_ticker.attach(form);
     deliver(m_json);
     m_ticker.schedule(form.next_due());
+}
+
+// A control and, after it, the controls inside it in their tab order: the page's elements stand
+// in that order, which is the order in which a screen reader reads them and counts an option's
+// place in its group, and the order in which the arrow keys walk the group
+// (present::next_option); the window's own controls stand in the order of their creation.
+void Window::write_tree(Json& json, const rt::Control& c)
+{
+    write_design(json, c);
+    std::vector<const rt::Control*> inside;
+    for (const rt::Control* other : m_form->controls())
+        if (other->container == &c)
+            inside.push_back(other);
+    std::stable_sort(inside.begin(), inside.end(),
+        [](const rt::Control* a, const rt::Control* b) { return a->TabIndex < b->TabIndex; });
+    for (const rt::Control* other : inside)
+        write_tree(json, *other);
 }
 
 // A control's design, which never changes, and its view.

@@ -69,6 +69,7 @@ private:
     template <class F>
     void feed(F&& action);
 
+    void write_tree(Json& json, const rt::Control& control);
     void write_design(Json& json, const rt::Control& control);
     void write_view(Json& json, const rt::Control& control);
     void write_focus(Json& json);
