@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "accessible.h"
 #include "runtime/picturebox.h"
 #include "runtime/textbox.h"
 
@@ -69,6 +70,13 @@ Narrator::Narrator(const rt::Form& form)
         m_row = m_sheet->Row();
         m_col = m_sheet->Col();
     }
+}
+
+std::string Narrator::sign_name(const rt::Control& sign) const
+{
+    if (sign.shown() && !m_alert.empty())
+        return m_alert;
+    return name_of(m_form, sign);
 }
 
 std::string Narrator::seconds_text() const

@@ -44,6 +44,9 @@ public:
     // Why the warning sign shows ("Wrong answer", "Digits only"); empty while it is hidden or
     // before the first reason.
     const std::string& alert() const { return m_alert; }
+    // The accessible name of the sign (a picture box) by that: its meaning while it shows
+    // ("Wrong answer"), else as present::name_of gives it.
+    std::string sign_name(const rt::Control& sign) const;
 
 private:
     std::string seconds_text() const;
