@@ -13,6 +13,11 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& me
     // shaping tables for; the text is drawn all the same, by a fallback font.
     if (type == QtWarningMsg && message.contains(QLatin1String("OpenType support missing for")))
         return;
+    // Qt's accessibility bridge hands every key to the screen reader first and waits a moment
+    // for its answer; a screen reader busy speaking answers late, the key goes on to the window
+    // all the same, and the bridge reports the late answer ("NoReply") here.
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QSpiApplication::keyEventError")))
+        return;
     previous(type, context, message);
 }
 

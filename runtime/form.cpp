@@ -45,7 +45,7 @@ const ControlChange* Update::change_of(const Control& control) const
 }
 
 template <class F>
-bool Form::dispatch(F&& procedure)
+bool Form::dispatch(Event event, const Control* target, F&& procedure, std::int16_t key)
 {
     if (m_ended || m_reporting)
         return false;
@@ -53,6 +53,9 @@ bool Form::dispatch(F&& procedure)
         procedure();
         return true;
     }
+    m_pending.event = event;
+    m_pending.target = target;
+    m_pending.key = key;
     {
         // Restored however the procedure leaves, so that no escaping exception can make every
         // later event look nested.
@@ -143,7 +146,7 @@ void Form::give_focus(Control* control)
 
 void Form::start()
 {
-    dispatch([this] {
+    dispatch(Event::Start, nullptr, [this] {
         if (on_load)
             on_load();
         m_shown = true;
@@ -157,7 +160,7 @@ void Form::start()
 
 void Form::click(Control& button)
 {
-    dispatch([&] {
+    dispatch(Event::Click, &button, [&] {
         if (!button.can_focus())
             return;
         give_focus(&button);
@@ -173,7 +176,7 @@ void Form::click(Control& button)
 
 void Form::focus(Control& control)
 {
-    dispatch([&] {
+    dispatch(Event::Focus, &control, [&] {
         if (control.can_focus())
             give_focus(&control);
     });
@@ -182,21 +185,24 @@ void Form::focus(Control& control)
 std::int16_t Form::key_press(TextBox& box, std::int16_t KeyAscii)
 {
     Integer code = KeyAscii;
-    const bool taken = dispatch([&] {
-        if (box.on_key_press)
-            box.on_key_press(code);
-    });
+    const bool taken = dispatch(
+        Event::Key, &box,
+        [&] {
+            if (box.on_key_press)
+                box.on_key_press(code);
+        },
+        KeyAscii);
     return !taken || m_ended ? std::int16_t { 0 } : code.value();
 }
 
 void Form::edit(TextBox& box, std::string text)
 {
-    dispatch([&] { box.set_Text(std::move(text)); });
+    dispatch(Event::Edit, &box, [&] { box.set_Text(std::move(text)); });
 }
 
 void Form::grid_click(FlexGrid& grid, std::int32_t row, std::int32_t col)
 {
-    dispatch([&] {
+    dispatch(Event::GridClick, &grid, [&] {
         if (!grid.can_focus())
             return;
         grid.select(row, col);
@@ -206,7 +212,7 @@ void Form::grid_click(FlexGrid& grid, std::int32_t row, std::int32_t col)
 
 void Form::tab(bool forward)
 {
-    dispatch([&] {
+    dispatch(Event::Tab, nullptr, [&] {
         std::vector<Control*> stops;
         for (Control* c : m_order)
             if (c->is_tab_stop() && c->can_focus())
@@ -234,7 +240,7 @@ void Form::tab(bool forward)
 
 void Form::close()
 {
-    dispatch([this] { End(); });
+    dispatch(Event::Close, nullptr, [this] { End(); });
 }
 
 std::optional<Millis> Form::next_due() const
@@ -267,7 +273,7 @@ void Form::advance_time(Millis now)
         // beyond the end of the clock's range.)
         m_now = *next->due();
         next->m_due = later(m_now, next->Interval());
-        dispatch([next] {
+        dispatch(Event::Tick, next, [next] {
             if (next->on_timer)
                 next->on_timer();
         });
