@@ -9,7 +9,9 @@ namespace {
 const char* aria(present::Role role)
 {
     switch (role) {
-    case present::Role::Graphic:
+    case present::Role::Alert:
+        // An image named by its meaning while it shows; the event's words go to the live region,
+        // so the sign is not a second one.
         return "img";
     case present::Role::Table:
         return "grid";
@@ -44,7 +46,6 @@ void write(Json& json, const rt::Form& form, const rt::Control& control)
 {
     json.key("role").value(aria_role(control));
     switch (present::role_of(control)) {
-    case present::Role::Graphic:
     case present::Role::Table:
         json.key("name").value(present::name_of(form, control));
         break;

@@ -6,6 +6,7 @@
 #include "look.h"
 #include "present/accessible.h"
 #include "present/look.h"
+#include "present/narration.h"
 
 SheetView::SheetView(const rt::FlexGrid& grid)
     : m_grid(grid)
@@ -84,6 +85,7 @@ void SheetView::write_cell(Json& json, std::int32_t row, std::int32_t col) const
     json.value(css_align(look.align.h)).value(css_align(look.align.v));
     json.value(look.highlighted).value(look.focus_frame);
     json.value(present::cell_selected(m_grid, row, col));
+    json.value(present::cell_task(m_grid, row, col));
     json.end_array();
 }
 

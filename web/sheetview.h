@@ -7,7 +7,7 @@
 // the cell that SheetGeometry finds under it.
 //
 // A cell goes to the page as an array: [row, col, role, text, background, text colour, line
-// colour, horizontal and vertical alignment, highlighted, focus frame, selected].
+// colour, horizontal and vertical alignment, highlighted, focus frame, selected, task].
 
 #include <cstdint>
 

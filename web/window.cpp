@@ -93,6 +93,7 @@ void Window::open(rt::Form& form)
     if (form.ended())
         return;
     m_form = &form;
+    m_narrator.emplace(form);
     for (const rt::Control* c : form.controls())
         if (c->kind() == Kind::Grid) {
             const auto* grid = static_cast<const rt::FlexGrid*>(c);
@@ -207,6 +208,18 @@ void Window::update(const rt::Update& update)
         m_json.end_array();
         if (update.focus_moved)
             write_focus(m_json);
+        // What the event tells a player who hears the window; a new meaning of the sign renames it.
+        const std::string alert = m_narrator->alert();
+        const std::string words = m_narrator->narrate(update);
+        if (m_narrator->alert() != alert) {
+            m_json.key("renamed").begin_array();
+            for (const rt::Control* c : m_form->controls())
+                if (c->kind() == Kind::PictureBox)
+                    m_json.begin_object().key("id").value(id_of(c)).key("name").value(m_narrator->sign_name(*c)).end_object();
+            m_json.end_array();
+        }
+        if (!words.empty())
+            m_json.key("say").value(words);
     }
     if (update.error)
         m_json.key("error").value(*update.error);
@@ -261,6 +274,8 @@ void Window::write_view(Json& json, const rt::Control& c)
         break;
     }
     case Kind::PictureBox:
+        json.key("name").value(m_narrator ? m_narrator->sign_name(c) : present::name_of(*m_form, c));
+        break;
     case Kind::Timer:
         break;
     }

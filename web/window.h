@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,7 @@
 
 #include "entrybox.h"
 #include "json.h"
+#include "present/narration.h"
 #include "runtime/form.h"
 #include "sheetview.h"
 #include "ticker.h"
@@ -77,6 +79,7 @@ private:
 
     rt::Form* m_form { nullptr };
     std::vector<std::pair<const rt::FlexGrid*, std::unique_ptr<SheetView>>> m_sheets;
+    std::optional<present::Narrator> m_narrator;
     Ticker m_ticker;
     Json m_json;
 };

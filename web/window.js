@@ -150,10 +150,7 @@ function show(id, view) {
     if (!element) return;
     element.hidden = !view.visible;
     if (view.role) element.setAttribute('role', view.role);
-    if (view.name !== undefined) {
-        if (view.name) element.setAttribute('aria-label', view.name);
-        else element.removeAttribute('aria-label');
-    }
+    if (view.name !== undefined) rename(id, view.name);
     switch (control.kind) {
         case 'button':
             element.disabled = !view.enabled;
@@ -179,6 +176,13 @@ function show(id, view) {
             placeAt(element, view.rect, false);
             break;
     }
+}
+
+// A control's accessible name, where its content does not give it.
+function rename(id, name) {
+    const element = page.controls[id].element;
+    if (name) element.setAttribute('aria-label', name);
+    else element.removeAttribute('aria-label');
 }
 
 function showSheet(sheet) {
@@ -213,11 +217,18 @@ function apply(record) {
         for (const change of record.controls || []) show(change.id, change);
         for (const sheet of record.sheets || []) showSheet(sheet);
         if (record.focus !== undefined && !record.ended) applyFocus(record.focus);
+        for (const renamed of record.renamed || []) rename(renamed.id, renamed.name);
+        if (record.say) say(record.say);
         if (record.error) page.error = record.error;
         if (record.ended) page.ended = true;
     } finally {
         page.applying = false;
     }
+}
+
+// The words of an event, in the live region; the same words again are said again.
+function say(words) {
+    page.live.replaceChildren(document.createTextNode(words));
 }
 
 // The program has ended and the core is torn down: the page says so, and can start it again.

@@ -361,6 +361,12 @@ def test_short_sheet(page):
             page.type(str(rows[r] + cols[c]), keypad=keypad)
             page.key("NumpadEnter" if keypad else "Enter")
             after = page.js("__t.selected()")
+            if r == 0 and c == 0:
+                said = page.js("document.querySelector('#numora [aria-live]').textContent")
+                want = "Correct. Row 1, column 2: %d plus %d." % (rows[0], cols[1])
+                check("after the first right answer the live region says %r" % want, said == want, said)
+                task = page.js("document.querySelectorAll('#numora tr')[1].children[2].getAttribute('aria-description')")
+                check("the next cell describes its task", task == "row 1, column 2: %d plus %d" % (rows[0], cols[1]), task)
             nxt = [[r + 1, c + 2]] if c < 9 else [[r + 2, 1]] if r < 2 else [[1, 1]]
             if after != nxt:
                 walked = check("the right answer in row %d, column %d moves the cursor to %s" % (r + 1, c + 1, nxt),
@@ -398,7 +404,10 @@ def test_refused_and_wrong(page):
     check("the sign's box at %s, the sign drawn 32 x 32 from its corner and cut off by it" % box,
           sign[0] == box and sign[1][:2] == box[:2] and sign[1][2:] == [32, 32], sign)
     ax = [n for n in page.ax_nodes() if role(n) == "image"]
-    check("the shown sign is an image named warning sign", [name(n) for n in ax] == ["warning sign"], [name(n) for n in ax])
+    check("the shown sign is an image named by its meaning: Digits only", [name(n) for n in ax] == ["Digits only"],
+          [name(n) for n in ax])
+    said = page.js("document.querySelector('#numora [aria-live]').textContent")
+    check("the live region tells the player: Digits only", said.startswith("Digits only"), said)
     tone = page.js("__tones.slice(%d)" % tones)
     check("the refused key started one tone, in the key's user gesture, with the audio running",
           len(tone) == 1 and tone[0]["gesture"] and tone[0]["state"] == "running", tone)
