@@ -11,7 +11,8 @@ over the DevTools protocol. It gates nothing and prints medians with their range
     to the end of the next rendering update after the cell changed (requestAnimationFrame, then
     a message posted from it), and to the change of the cell itself (a mutation observer). The
     reference repaints its label with the key. Each digit is followed by a Backspace.
-  - idle with the clock stopped: after Start and Stop (the reference: after load), for
+  - idle with the clock stopped: after Start and Stop (the reference: after load) and 3 s in
+    which what loading left to do settles (the compiler's second tier, the collector), for
     --idle-s seconds, the main-thread task time of the page (Performance.getMetrics) and the
     CPU time of every Chromium process (/proc), and the timeouts the page armed meanwhile.
 
@@ -144,6 +145,8 @@ class Bench:
             metrics = {m["name"]: m["value"] for m in b.send("Performance.getMetrics")["metrics"]}
             return metrics["TaskDuration"]
 
+        # What loading leaves to do (the compiler's second tier, the collector) settles first.
+        time.sleep(3)
         armed = b.evaluate("__timeouts.armed.length")
         task0, cpu0 = task_s(), chromium_cpu_seconds(b.process.pid)
         time.sleep(seconds)

@@ -4,8 +4,10 @@
 # (web/testing/page_test.py): the launch state and the place of every control, a whole short
 # sheet typed with real key events, a refused key and a wrong answer with the sign and the tone,
 # pastes and input methods, the tab order, a change of length during a drill, Stop and Exit, the
-# accessibility tree, zoom, a dark scheme, keys that must not scroll the page. It also checks
-# the budget of the download: numora.wasm and the page's scripts at most 250 KB gzipped.
+# accessibility tree, zoom, a dark scheme, keys that must not scroll the page; and, in node, the
+# KeyAscii codes and navigation keys that the page's keys give (web/testing/keys_test.cpp). It
+# also checks the budget of the download: numora.wasm and the page's scripts at most 250 KB
+# gzipped.
 #
 # Ends with "N passed, M failed" and fails when any check did. Needs emscripten, chromium,
 # python3-websocket and nodejs.
@@ -47,6 +49,14 @@ fi
 for file in index.html numora.js numora.wasm beep.js entrybox.js sheetview.js window.js flower.svg warning.svg; do
     [ -s "$build/$file" ] || fail "build-web/$file is missing"
 done
+
+# The keys as the core takes them, in the WebAssembly build.
+while read -r verdict what; do
+    case $verdict in
+    PASS) pass "keys: $what" ;;
+    FAIL) fail "keys: $what" ;;
+    esac
+done < <(timeout 60 node "$build/testing/keys_test.js" 2>&1 || echo "FAIL the keys test ended with an error")
 
 # The download: the WebAssembly and every script of the page, each gzipped as a server sends it.
 total=0
