@@ -19,8 +19,9 @@ class EntryBox {
         // The browser scrolls a caret that it cannot see into view as the box's text changes;
         // the page stays where the player put it, with the sheet, which shows the entry too.
         // (It does so a frame or two after the change: the page holds its place for a moment.)
+        // Keys typed in quick succession keep the place from before the first of them.
         input.addEventListener('beforeinput', () => {
-            this.scroll = [window.scrollX, window.scrollY];
+            if (!(performance.now() < this.holdUntil)) this.scroll = [window.scrollX, window.scrollY];
             this.holdUntil = performance.now() + 250;
         });
         window.addEventListener('scroll', () => {

@@ -98,6 +98,8 @@ class Page:
         b.send("Page.enable")
         b.send("Runtime.enable")
         b.send("Page.addScriptToEvaluateOnNewDocument", source=HARNESS)
+        # A view of exactly this many CSS pixels (a headless window's own view is smaller).
+        b.send("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=False)
         self.load()
 
     def load(self):
@@ -294,7 +296,7 @@ def test_zoom_and_dark(server):
         x, y = 2 * (px(GRID[0]) + px(500) + 16), 2 * (px(GRID[1]) + px(400) + 13)
         check("at 200 %% the screenshot is %d pixels wide and shows the highlight at %d,%d" % (1280, x, y),
               image.width == 1280 and near(image.pixel(x, y), highlight), (image.width, image.pixel(x, y)))
-        b.send("Emulation.clearDeviceMetricsOverride")
+        b.send("Emulation.setDeviceMetricsOverride", width=640, height=480, deviceScaleFactor=1, mobile=False)
         b.send("Emulation.setEmulatedMedia", features=[{"name": "prefers-color-scheme", "value": "dark"}])
         dark = page.js("[getComputedStyle(document.getElementById('numora')).backgroundColor, __t.resolve('Canvas'),"
                        " getComputedStyle(document.querySelectorAll('#numora tr')[2].children[2]).backgroundColor]")
@@ -497,6 +499,16 @@ def test_no_scroll(server):
         page.key("ArrowDown")
         state = page.js("[scrollX, scrollY, visualViewport.scale]")
         check("no key scrolled or zoomed the page", state == [0, 0, 1], state)
+        # With the entry box below the view the browser would scroll its caret into view as
+        # digits are typed; the page stays with the sheet, which shows the entry too.
+        b.send("Emulation.setDeviceMetricsOverride", width=640, height=300, deviceScaleFactor=1, mobile=False)
+        page.click("button", "Start")
+        page.wait("__t.focused() === 'entry'")
+        page.type("12")
+        page.type("34", keypad=True)
+        time.sleep(0.4)
+        state = page.js("[scrollY, __t.entry().value, __t.sheet()[1][1]]")
+        check("digits typed into the entry box below the view leave the page where it is", state == [0, "1234", "1234"], state)
     finally:
         page.close()
 
