@@ -12,6 +12,7 @@ class SheetView {
         this.rows = [];
         this.cells = new Map(); // "row,col" -> element
         table.append(this.body);
+        table.id = 'sheet' + id;
         table.tabIndex = -1; // the core may give the grid the focus; Tab never stops on it
         table.addEventListener('mousedown', (event) => {
             if (event.button !== 0) return;

@@ -88,6 +88,8 @@ function build(design, named) {
             element.id = 'entry' + design.id;
             break;
         case 'picture': {
+            // The picture at its own size from the box's corner; the box clips it to its own
+            // area (design.clip).
             element = document.createElement('div');
             const image = document.createElement('img');
             image.src = design.picture + '.svg';
@@ -193,7 +195,7 @@ function showSheet(sheet) {
     const active = sheet.current ? control.sheet.cellId(sheet.current[0], sheet.current[1]) : null;
     for (const other of page.controls)
         if (other && other.entry) {
-            other.element.setAttribute('aria-controls', control.element.id || (control.element.id = 'sheet' + sheet.id));
+            other.element.setAttribute('aria-controls', control.element.id);
             if (active) other.element.setAttribute('aria-activedescendant', active);
             else other.element.removeAttribute('aria-activedescendant');
         }

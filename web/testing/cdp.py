@@ -51,7 +51,7 @@ class Browser:
         args = [
             CHROMIUM, "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
             "--no-default-browser-check", "--disable-extensions", "--disable-background-networking",
-            "--disable-component-update", "--mute-audio", "--remote-debugging-port=0",
+            "--disable-component-update", "--disable-dev-shm-usage", "--mute-audio", "--remote-debugging-port=0",
             "--user-data-dir=" + self.profile, "--window-size=%d,%d" % (width, height),
             *extra, "about:blank",
         ]

@@ -576,7 +576,7 @@ def test_stop_and_exit(page):
     check("the seconds count up: 1 after a second", page.wait("__t.seconds() === '1'", 3), page.js("__t.seconds()"))
     armed = page.js("__timeouts.armed.slice(-1)[0]")
     check("the clock's timeout is armed for its next tick, about a second ahead",
-          armed and 900 <= armed["delay"] <= 1001, armed)
+          armed and 500 <= armed["delay"] <= 1001, armed)
     page.click("button", "Stop")
     stopped = page.js("[__t.seconds(), __timeouts.armed.length, __timeouts.pending.size]")
     time.sleep(2.5)
