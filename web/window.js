@@ -253,6 +253,20 @@ function showEnded() {
     again.focus({ preventScroll: true });
 }
 
+// The program could not start: its WebAssembly did not load (a page opened from a file, which a
+// browser does not let fetch it) or the browser has none.
+function showFailure(what) {
+    const root = document.getElementById('numora');
+    root.className = 'ended';
+    root.removeAttribute('style');
+    const message = document.createElement('p');
+    message.setAttribute('role', 'alert');
+    message.textContent = location.protocol === 'file:'
+        ? 'Numora could not start: a browser loads its numora.wasm only from a web server (make web-run serves it).'
+        : 'Numora could not start: ' + what;
+    root.replaceChildren(message);
+}
+
 // ---- Input ----
 
 function modifiersOf(event) {
@@ -299,4 +313,15 @@ var Module = {
     numoraApply: (text) => apply(JSON.parse(text)),
     numoraBeep: beep,
     numoraEnded: showEnded,
+    onAbort: showFailure,
+    // numora.wasm, compiled while it downloads; from a server that does not call it
+    // application/wasm, compiled once it is in; and where it cannot be had, the page says so.
+    instantiateWasm(imports, receive) {
+        const file = 'numora.wasm';
+        WebAssembly.instantiateStreaming(fetch(file), imports)
+            .catch(() => fetch(file).then((response) => response.arrayBuffer())
+                .then((bytes) => WebAssembly.instantiate(bytes, imports)))
+            .then((result) => receive(result.instance, result.module), (error) => showFailure(String(error)));
+        return {};
+    },
 };

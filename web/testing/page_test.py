@@ -597,6 +597,18 @@ def test_stop_and_exit(page):
           fresh and state == {"checked": "Short", "seconds": None, "rows": 4, "answers": ""}, state)
 
 
+def test_from_a_file(folder):
+    """Opened from a file, where a browser fetches no WebAssembly, the page says how to serve it."""
+    browser = Browser()
+    try:
+        browser.send("Page.navigate", url="file://" + os.path.abspath(os.path.join(folder, "index.html")))
+        said = browser.wait_for("document.querySelector('#numora [role=alert]')?.textContent", 10)
+        check("opened from a file, the page says that numora.wasm comes only from a web server",
+              said and "web server" in said, said)
+    finally:
+        browser.close()
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
@@ -615,10 +627,10 @@ def main():
                     check(test.__name__ + " ran to its end", False, error)
         finally:
             page.close()
-        for test in (test_zoom_and_dark, test_no_scroll):
+        for test, argument in ((test_zoom_and_dark, server), (test_no_scroll, server), (test_from_a_file, sys.argv[1])):
             print("---- %s" % test.__doc__.split("\n")[0])
             try:
-                test(server)
+                test(argument)
             except ProtocolError as error:
                 check(test.__name__ + " ran to its end", False, error)
     finally:
