@@ -10,7 +10,7 @@ over the DevTools protocol. It gates nothing and prints medians with their range
   - key to repainted cell: a digit sent as a real key event; from the key event's time stamp
     to the end of the next rendering update after the cell changed (requestAnimationFrame, then
     a message posted from it), and to the change of the cell itself (a mutation observer). The
-    reference repaints its label with the key. Each digit is followed by a Backspace.
+    reference repaints its label with the key. Each digit is followed, 50 ms later, by a Backspace.
   - idle with the clock stopped: after Start and Stop (the reference: after load) and 3 s in
     which what loading left to do settles (the compiler's second tier, the collector), for
     --idle-s seconds, the main-thread task time of the page (Performance.getMetrics) and the
@@ -124,6 +124,7 @@ class Bench:
         spec = dict(key=digit, code="Digit" + digit, windowsVirtualKeyCode=48 + int(digit))
         b.send("Input.dispatchKeyEvent", type="keyDown", text=digit, **spec)
         b.send("Input.dispatchKeyEvent", type="keyUp", **spec)
+        time.sleep(0.05)  # the digit's frame is painted before the Backspace comes
         spec = dict(key="Backspace", code="Backspace", windowsVirtualKeyCode=8)
         b.send("Input.dispatchKeyEvent", type="rawKeyDown", **spec)
         b.send("Input.dispatchKeyEvent", type="keyUp", **spec)
