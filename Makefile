@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DNUMORA_WERROR=ON
 
-.PHONY: run test build deps-run deps-test windows package bench clean
+.PHONY: run test build deps-run deps-test windows web web-run package bench clean
 
 run: deps-run build
 	./$(BUILD)/numora
@@ -27,6 +27,17 @@ deps-test:
 windows: deps-test
 	cmake -S win32 -B build-win32 -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/win32/toolchain-mingw64.cmake
 	cmake --build build-win32 -j $(JOBS) --target Numora
+
+# Numora in the browser, built with Emscripten into build-web/: a static folder (index.html,
+# numora.js, numora.wasm and the page's scripts and pictures). web-run serves it on 127.0.0.1.
+WEB_PORT ?= 8000
+web: deps-test
+	emcmake cmake -S web -B build-web
+	cmake --build build-web -j $(JOBS)
+
+web-run: web
+	@echo "Numora is served at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends)"
+	cd build-web && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
 # The Debian package, into build/.
 package: deps-run build

@@ -5,7 +5,7 @@
 # compile options. No toolkit header reaches any of these libraries.
 #
 #   numora::runtime  the form run time: controls, focus, timers, the record of an event
-#   numora::present  the presentation layer: geometry, look, navigation, accessibility
+#   numora::present  the presentation layer: geometry, look, navigation, accessibility, narration
 #   numora::core     the program on it: the window Form1, the sheet layout and the drill
 include_guard(GLOBAL)
 
@@ -40,6 +40,7 @@ add_library(numora_present STATIC
     ${NUMORA_ROOT}/present/accessible.cpp
     ${NUMORA_ROOT}/present/geometry.cpp
     ${NUMORA_ROOT}/present/look.cpp
+    ${NUMORA_ROOT}/present/narration.cpp
     ${NUMORA_ROOT}/present/navigation.cpp
 )
 add_library(numora::present ALIAS numora_present)

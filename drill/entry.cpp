@@ -16,7 +16,7 @@ std::string_view trim(std::string_view text)
 Entry::Entry(std::string_view text)
 {
     const std::string_view digits = trim(text);
-    m_number = !digits.empty() && std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
+    m_number = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!m_number)
         return;
     const auto significant = digits.find_first_not_of('0');

@@ -21,7 +21,7 @@ Role role_of(const rt::Control& control)
     case rt::Kind::TextBox:
         return Role::Entry;
     case rt::Kind::PictureBox:
-        return Role::Graphic;
+        return Role::Alert;
     case rt::Kind::Grid:
         return Role::Table;
     case rt::Kind::Timer:

@@ -24,7 +24,7 @@ enum class Role {
     Grouping, // a frame
     Label,
     Entry,
-    Graphic, // a picture box
+    Alert, // a picture box: Numora's one is its warning sign
     Table, // the sheet
     ColumnHeader,
     RowHeader,

@@ -32,8 +32,9 @@ rt::OptionButton& next_option(const rt::Form& form, rt::OptionButton& option, bo
     for (rt::Control* c : form.controls())
         if (c->kind() == rt::Kind::OptionButton && c->container == option.container && (c == &option || c->can_focus()))
             group.push_back(static_cast<rt::OptionButton*>(c));
-    std::ranges::stable_sort(group, {}, &rt::Control::TabIndex);
-    const auto at = static_cast<std::size_t>(std::ranges::find(group, &option) - group.begin());
+    std::stable_sort(group.begin(), group.end(),
+        [](const rt::Control* a, const rt::Control* b) { return a->TabIndex < b->TabIndex; });
+    const auto at = static_cast<std::size_t>(std::find(group.begin(), group.end(), &option) - group.begin());
     const std::size_t n = group.size();
     return *group[(at + (forward ? 1 : n - 1)) % n];
 }

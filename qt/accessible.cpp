@@ -3,6 +3,13 @@
 #include <map>
 
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -11,13 +18,79 @@
 #include "look.h"
 #include "present/accessible.h"
 #include "present/geometry.h"
+#include "present/narration.h"
 
 namespace {
+
+// ---- Events on the bridge's connection ----
+
+// An accessible object as AT-SPI names it: the application's bus name and the object's path.
+struct Reference {
+    QString service;
+    QDBusObjectPath path;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Reference)
+
+namespace {
+
+QDBusArgument& operator<<(QDBusArgument& argument, const Reference& reference)
+{
+    argument.beginStructure();
+    argument << reference.service << reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, Reference& reference)
+{
+    argument.beginStructure();
+    argument >> reference.service >> reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+// The connection that Qt's bridge opened to the accessibility bus (it names it "a11y"); not
+// connected while the bridge is down.
+QDBusConnection bridge_bus() { return QDBusConnection(QStringLiteral("a11y")); }
+
+// The path under which the bridge serves an interface.
+QString path_of(QAccessibleInterface* iface)
+{
+    return QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(iface));
+}
+
+QVariant reference_to(const QDBusConnection& bus, const QString& path)
+{
+    return QVariant::fromValue(Reference { bus.baseService(), QDBusObjectPath(path) });
+}
+
+// Sends one AT-SPI object event from `source`: its kind, detail, two numbers and its data.
+void send_event(QAccessibleInterface* source, const QString& kind, const QString& detail, int detail1,
+    int detail2, const QVariant& data)
+{
+    static const QMetaType registered = qDBusRegisterMetaType<Reference>();
+    (void)registered;
+    QDBusConnection bus = bridge_bus();
+    if (!source || !bus.isConnected())
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(path_of(source), QStringLiteral("org.a11y.atspi.Event.Object"), kind);
+    signal.setArguments({ detail, detail1, detail2, QVariant::fromValue(QDBusVariant(data)),
+        reference_to(bus, QStringLiteral("/org/a11y/atspi/accessible/root")) });
+    bus.send(signal);
+}
+
+QVariant object_data(QAccessibleInterface* object) { return reference_to(bridge_bus(), path_of(object)); }
+
+// ---- The widgets ----
 
 // The widgets that the window registered, with what each shows as.
 struct Exposed {
     enum class As { Sheet, Picture, Window } as;
     const rt::FlexGrid* grid { nullptr };
+    std::function<std::string()> name {};
 };
 QHash<const QObject*, Exposed>& exposed()
 {
@@ -43,8 +116,8 @@ QAccessible::Role qt_role(present::Role role)
         return QAccessible::Cell;
     case present::Role::Table:
         return QAccessible::Table;
-    case present::Role::Graphic:
-        return QAccessible::Graphic;
+    case present::Role::Alert:
+        return QAccessible::AlertMessage;
     case present::Role::Window:
         return QAccessible::Window;
     default:
@@ -56,7 +129,7 @@ class SheetTable;
 
 // One cell of the sheet. It lives as long as the table that made it, and answers as invalid
 // once the grid no longer has its row or column.
-class SheetCell : public QAccessibleInterface, public QAccessibleTableCellInterface {
+class SheetCell : public QAccessibleInterface, public QAccessibleTableCellInterface, public QAccessibleTextInterface {
 public:
     SheetCell(QWidget* view, int row, int col)
         : m_view(view)
@@ -74,11 +147,16 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
+    // Named by its text; described by its task and the answer in it.
     QString text(QAccessible::Text t) const override
     {
-        if (t != QAccessible::Name || !isValid())
+        if (!isValid())
             return {};
-        return QString::fromStdString(present::cell_name(grid(), m_row, m_col));
+        if (t == QAccessible::Name)
+            return QString::fromStdString(present::cell_name(grid(), m_row, m_col));
+        if (t == QAccessible::Description)
+            return QString::fromStdString(present::cell_description(grid(), m_row, m_col));
+        return {};
     }
     void setText(QAccessible::Text, const QString&) override { }
 
@@ -115,7 +193,29 @@ public:
     {
         if (type == QAccessible::TableCellInterface)
             return static_cast<QAccessibleTableCellInterface*>(this);
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
         return nullptr;
+    }
+
+    // The cell's text, read only, with no caret and no selection.
+    QString text(int start, int end) const override { return content().mid(start, end - start); }
+    int characterCount() const override { return static_cast<int>(content().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+    int selectionCount() const override { return 0; }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    QRect characterRect(int) const override { return rect(); }
+    int offsetAtPoint(const QPoint&) const override { return 0; }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
     }
 
     bool isSelected() const override { return isValid() && present::cell_selected(grid(), m_row, m_col); }
@@ -129,6 +229,7 @@ public:
 
 private:
     const rt::FlexGrid& grid() const { return grid_of(m_view); }
+    QString content() const { return isValid() ? QString::fromStdString(grid().text_at(m_row, m_col)) : QString {}; }
 
     QPointer<QWidget> m_view;
     int m_row;
@@ -139,7 +240,19 @@ class SheetTable : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit SheetTable(QWidget* view)
         : QAccessibleWidget(view, QAccessible::Table)
+        , m_rows(grid().Rows())
+        , m_cols(grid().Cols())
     {
+    }
+
+    // "Sheet", described by the current cell's task.
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return QString::fromStdString(present::name_of(grid().form(), grid()));
+        if (t == QAccessible::Description)
+            return QString::fromStdString(present::cell_description(grid(), grid().Row(), grid().Col()));
+        return QAccessibleWidget::text(t);
     }
     ~SheetTable() override
     {
@@ -221,17 +334,29 @@ public:
     bool unselectRow(int) override { return false; }
     bool unselectColumn(int) override { return false; }
 
-    // Forgets the cells that the grid no longer has; the others keep their ids.
+    // Forgets the cells that the grid no longer has; the others keep their ids. Each cell gone
+    // and each new one is told as a change of the table's children.
     void modelChange(QAccessibleTableModelChangeEvent*) override
     {
+        const int old_cols = m_cols;
         for (auto it = m_cells.begin(); it != m_cells.end();) {
             if (grid().contains(it->first.first, it->first.second)) {
                 ++it;
                 continue;
             }
+            send_event(this, QStringLiteral("ChildrenChanged"), QStringLiteral("remove"),
+                it->first.first * old_cols + it->first.second, 0,
+                object_data(QAccessible::accessibleInterface(it->second)));
             QAccessible::deleteAccessibleInterface(it->second);
             it = m_cells.erase(it);
         }
+        for (int row = 0; row < grid().Rows(); ++row)
+            for (int col = 0; col < grid().Cols(); ++col)
+                if (row >= m_rows || col >= m_cols)
+                    send_event(this, QStringLiteral("ChildrenChanged"), QStringLiteral("add"),
+                        row * grid().Cols() + col, 0, object_data(cellAt(row, col)));
+        m_rows = grid().Rows();
+        m_cols = grid().Cols();
     }
 
 private:
@@ -239,12 +364,16 @@ private:
     const rt::FlexGrid& grid() const { return grid_of(view()); }
 
     mutable std::map<std::pair<int, int>, QAccessible::Id> m_cells;
+    int m_rows, m_cols; // the shape that the tools were last told of
 };
 
+// A column's header cells are those of the header row; a header cell of that row is its
+// column's header itself (the bridge finds a table's column header through the cell in row 0,
+// and its row header through the cell in column 0).
 QList<QAccessibleInterface*> SheetCell::columnHeaderCells() const
 {
     QList<QAccessibleInterface*> headers;
-    if (!isValid() || m_row < grid().FixedRows())
+    if (!isValid())
         return headers;
     auto* table = parent()->tableInterface();
     for (int r = 0; r < grid().FixedRows(); ++r)
@@ -255,13 +384,32 @@ QList<QAccessibleInterface*> SheetCell::columnHeaderCells() const
 QList<QAccessibleInterface*> SheetCell::rowHeaderCells() const
 {
     QList<QAccessibleInterface*> headers;
-    if (!isValid() || m_col < grid().FixedCols())
+    if (!isValid())
         return headers;
     auto* table = parent()->tableInterface();
     for (int c = 0; c < grid().FixedCols(); ++c)
         headers.append(table->cellAt(m_row, c));
     return headers;
 }
+
+// The warning sign: an alert, named by its meaning.
+class Sign : public QAccessibleWidget {
+public:
+    Sign(QWidget* view, std::function<std::string()> name)
+        : QAccessibleWidget(view, QAccessible::AlertMessage)
+        , m_name(std::move(name))
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return QString::fromStdString(m_name());
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    std::function<std::string()> m_name;
+};
 
 // Qt asks for each class of an object's class chain in turn; the registration alone decides.
 QAccessibleInterface* make_interface(const QString&, QObject* object)
@@ -274,7 +422,7 @@ QAccessibleInterface* make_interface(const QString&, QObject* object)
     case Exposed::As::Sheet:
         return new SheetTable(widget);
     case Exposed::As::Picture:
-        return new QAccessibleWidget(widget, qt_role(present::Role::Graphic));
+        return new Sign(widget, found->name);
     case Exposed::As::Window:
         return new QAccessibleWidget(widget, qt_role(present::Role::Window));
     }
@@ -306,7 +454,10 @@ namespace accessible {
 
 void expose_sheet(QWidget* view, const rt::FlexGrid& grid) { expose(view, { Exposed::As::Sheet, &grid }); }
 
-void expose_picture(QWidget* view) { expose(view, { Exposed::As::Picture }); }
+void expose_picture(QWidget* view, std::function<std::string()> name)
+{
+    expose(view, { Exposed::As::Picture, nullptr, std::move(name) });
+}
 
 void expose_window(QWidget* window) { expose(window, { Exposed::As::Window }); }
 
@@ -331,8 +482,32 @@ void sheet_updated(QWidget* view, const rt::Update& update, present::SheetGeomet
         && (previous.row != grid.Row() || previous.col != grid.Col())) {
         // Each event carries the cell whose selected state changed; the bridge reads the state.
         notify(table->cellAt(previous.row, previous.col), QAccessible::SelectionRemove);
-        notify(table->cellAt(grid.Row(), grid.Col()), QAccessible::Selection);
+        QAccessibleInterface* current = table->cellAt(grid.Row(), grid.Col());
+        notify(current, QAccessible::Selection);
+        // The bridge drops Qt's active-descendant event.
+        if (current)
+            send_event(iface, QStringLiteral("ActiveDescendantChanged"), {}, iface->indexOfChild(current), 0,
+                object_data(current));
     }
+}
+
+void picture_renamed(QWidget* view)
+{
+    if (QAccessible::isActive())
+        notify(QAccessible::queryAccessibleInterface(view), QAccessible::NameChanged);
+}
+
+void say(const std::string& words)
+{
+    if (words.empty() || !QAccessible::isActive())
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    QAccessibleInterface* iface = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
+    if (!iface)
+        return;
+    const QString description = QStringLiteral("accessible-description");
+    send_event(iface, QStringLiteral("PropertyChange"), description, 0, 0, QString::fromStdString(words));
+    send_event(iface, QStringLiteral("PropertyChange"), description, 0, 0, iface->text(QAccessible::Description));
 }
 
 } // namespace accessible

@@ -1,12 +1,21 @@
 #pragma once
 
 // Accessibility for the widgets that Qt does not know, read from the presentation layer
-// (present/accessible.h): the sheet shows to assistive tools as a table of Rows x Cols cells,
-// headers included, at their grid coordinates, each cell named by its text and the current cell
-// selected; a picture box shows as an image, the window as a frame. The window registers each
-// such widget here; the notifications cost nothing while no assistive tool listens.
+// (present/accessible.h, present/narration.h): the sheet shows to assistive tools as a table
+// named "Sheet" of Rows x Cols cells, headers included, at their grid coordinates, each cell
+// named by its text, with its text and its task as its description, the header cells as the
+// table's row and column headers, and the current cell selected and the table's active
+// descendant; the warning sign shows as an alert named by its meaning, the window as a frame.
+// The window registers each such widget here; the notifications cost nothing while no assistive
+// tool listens.
+//
+// Qt's AT-SPI bridge (Qt 6.4) drops some events and sends others with an object where the
+// screen reader wants text; those are sent here on the bridge's own connection to the
+// accessibility bus, so that they come from the same application as the rest of the tree.
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "present/geometry.h"
 #include "runtime/flexgrid.h"
@@ -18,13 +27,20 @@ namespace accessible {
 
 // The widget that draws `grid` shows as its table; the registration ends with the widget.
 void expose_sheet(QWidget* view, const rt::FlexGrid& grid);
-// The widget shows as an image.
-void expose_picture(QWidget* view);
+// The widget shows as an alert, named by `name` (asked whenever a tool reads it).
+void expose_picture(QWidget* view, std::function<std::string()> name);
 // The top-level widget shows as a frame (Qt takes a top-level QWidget for a mere client area).
 void expose_window(QWidget* window);
 
 // Tells the assistive tools what an event's record changed of the sheet: cell names, the
 // selection that moved from `previous` to the grid's current cell, and a reshaped table.
 void sheet_updated(QWidget* view, const rt::Update& update, present::SheetGeometry::Cell previous);
+// The sign's name may have changed.
+void picture_renamed(QWidget* view);
+
+// Has the screen reader say `words` now: Orca 43 knows no announcement event, but speaks the
+// new text of a description change of the object that has the focus. The description itself
+// stays what it is: a second change restores it.
+void say(const std::string& words);
 
 } // namespace accessible

@@ -13,6 +13,12 @@ void before_application()
     // twice more for each tick of the clock; the window is small enough to send as it is.
     if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    // Qt 6.4 asks whether a screen reader runs only when the accessibility bus appears, never
+    // again later: a screen reader started after Numora would never find it. So the program
+    // joins the accessibility bus whenever there is one, as GTK programs do; with nobody
+    // listening, the bridge sends nothing.
+    if (qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     require_display();
 }
 

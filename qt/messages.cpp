@@ -21,6 +21,11 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& me
     // shaping tables for; the text is drawn all the same, by a fallback font.
     if (type == QtWarningMsg && message.contains(QLatin1String("OpenType support missing for")))
         return;
+    // Qt's accessibility bridge hands every key to the screen reader first and waits a moment
+    // for its answer; a screen reader busy speaking answers late, the key goes on to the window
+    // all the same, and the bridge reports the late answer ("NoReply") here.
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QSpiApplication::keyEventError")))
+        return;
     // The display went away: one line, and the end, before Qt's own line and exit. Qt may find
     // the broken connection on two threads at once; the first one says it and ends the program,
     // the other waits for that.

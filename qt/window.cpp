@@ -96,6 +96,7 @@ Window::~Window()
 void Window::open(rt::Form& form)
 {
     m_form = &form;
+    m_narrator.emplace(form);
     // The window's font first, and as the application's, so that nothing is ever measured or
     // drawn in another face (loading one costs start-up time).
     QApplication::setFont(to_qfont(form.font));
@@ -182,7 +183,7 @@ QWidget* Window::make_widget(rt::Control& control, QWidget* parent)
     case Kind::PictureBox: {
         auto* view = new PictureView(parent);
         view->set_picture(static_cast<const rt::PictureBox&>(control).picture, present::picture_drawing(control, dpi()));
-        accessible::expose_picture(view);
+        accessible::expose_picture(view, [this, &control] { return m_narrator ? m_narrator->sign_name(control) : std::string {}; });
         return view;
     }
     case Kind::Grid: {
@@ -275,6 +276,14 @@ void Window::update(const rt::Update& update)
     if (update.focus_moved)
         apply_focus(m_focus_reason);
     m_ticker.schedule(update.next_due);
+    // Said once the focus is where the event left it: the words go to the focused object.
+    const std::string alert = m_narrator->alert();
+    const std::string words = m_narrator->narrate(update);
+    if (m_narrator->alert() != alert)
+        for (const rt::Control* control : m_form->controls())
+            if (control->kind() == Kind::PictureBox)
+                accessible::picture_renamed(widget(*control));
+    accessible::say(words);
 }
 
 // One refresh path per kind of control: everything that the control shows, from its model.

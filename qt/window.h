@@ -12,12 +12,14 @@
 // and new room shows the window's background.
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 #include <QWidget>
 
 #include "beep.h"
 #include "present/geometry.h"
+#include "present/narration.h"
 #include "runtime/form.h"
 #include "ticker.h"
 
@@ -73,6 +75,8 @@ private:
     void end_program();
 
     rt::Form* m_form { nullptr };
+    // What each event tells a player who hears the window, said through the screen reader.
+    std::optional<present::Narrator> m_narrator;
     std::unordered_map<const rt::Control*, QWidget*> m_widgets;
     std::unordered_map<const QWidget*, rt::Control*> m_controls;
     Ticker m_ticker;

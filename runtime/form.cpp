@@ -40,12 +40,12 @@ Control* Form::find(std::string_view name, int index) const
 
 const ControlChange* Update::change_of(const Control& control) const
 {
-    const auto found = std::ranges::find(controls, &control, &ControlChange::control);
+    const auto found = std::find_if(controls.begin(), controls.end(), [&](const ControlChange& c) { return c.control == &control; });
     return found == controls.end() ? nullptr : &*found;
 }
 
 template <class F>
-bool Form::dispatch(F&& procedure)
+bool Form::dispatch(Event event, const Control* target, F&& procedure, std::int16_t key)
 {
     if (m_ended || m_reporting)
         return false;
@@ -53,6 +53,9 @@ bool Form::dispatch(F&& procedure)
         procedure();
         return true;
     }
+    m_pending.event = event;
+    m_pending.target = target;
+    m_pending.key = key;
     {
         // Restored however the procedure leaves, so that no escaping exception can make every
         // later event look nested.
@@ -79,7 +82,7 @@ void Form::note(const Control& control, Property what)
     if (!m_shown)
         return;
     auto& changes = m_pending.controls;
-    auto found = std::ranges::find(changes, &control, &ControlChange::control);
+    auto found = std::find_if(changes.begin(), changes.end(), [&](const ControlChange& c) { return c.control == &control; });
     if (found == changes.end())
         found = changes.insert(changes.end(), ControlChange { &control, 0 });
     found->properties |= static_cast<std::uint16_t>(what);
@@ -90,7 +93,7 @@ void Form::note_cell(const FlexGrid& grid, std::int32_t row, std::int32_t col)
     if (!m_shown)
         return;
     const CellChange cell { &grid, row, col };
-    if (std::ranges::find(m_pending.cells, cell) == m_pending.cells.end())
+    if (std::find(m_pending.cells.begin(), m_pending.cells.end(), cell) == m_pending.cells.end())
         m_pending.cells.push_back(cell);
 }
 
@@ -103,7 +106,8 @@ void Form::report()
             if (c->kind() != Kind::Grid)
                 continue;
             const auto* grid = static_cast<const FlexGrid*>(c);
-            auto last = std::ranges::find(m_reported_cells, grid, &CurrentCell::grid);
+            auto last = std::find_if(m_reported_cells.begin(), m_reported_cells.end(),
+                [&](const CurrentCell& cell) { return cell.grid == grid; });
             if (last != m_reported_cells.end() && last->row == grid->Row() && last->col == grid->Col()
                 && last->text == grid->Text())
                 continue;
@@ -142,7 +146,7 @@ void Form::give_focus(Control* control)
 
 void Form::start()
 {
-    dispatch([this] {
+    dispatch(Event::Start, nullptr, [this] {
         if (on_load)
             on_load();
         m_shown = true;
@@ -156,7 +160,7 @@ void Form::start()
 
 void Form::click(Control& button)
 {
-    dispatch([&] {
+    dispatch(Event::Click, &button, [&] {
         if (!button.can_focus())
             return;
         give_focus(&button);
@@ -172,7 +176,7 @@ void Form::click(Control& button)
 
 void Form::focus(Control& control)
 {
-    dispatch([&] {
+    dispatch(Event::Focus, &control, [&] {
         if (control.can_focus())
             give_focus(&control);
     });
@@ -181,21 +185,24 @@ void Form::focus(Control& control)
 std::int16_t Form::key_press(TextBox& box, std::int16_t KeyAscii)
 {
     Integer code = KeyAscii;
-    const bool taken = dispatch([&] {
-        if (box.on_key_press)
-            box.on_key_press(code);
-    });
+    const bool taken = dispatch(
+        Event::Key, &box,
+        [&] {
+            if (box.on_key_press)
+                box.on_key_press(code);
+        },
+        KeyAscii);
     return !taken || m_ended ? std::int16_t { 0 } : code.value();
 }
 
 void Form::edit(TextBox& box, std::string text)
 {
-    dispatch([&] { box.set_Text(std::move(text)); });
+    dispatch(Event::Edit, &box, [&] { box.set_Text(std::move(text)); });
 }
 
 void Form::grid_click(FlexGrid& grid, std::int32_t row, std::int32_t col)
 {
-    dispatch([&] {
+    dispatch(Event::GridClick, &grid, [&] {
         if (!grid.can_focus())
             return;
         grid.select(row, col);
@@ -205,17 +212,17 @@ void Form::grid_click(FlexGrid& grid, std::int32_t row, std::int32_t col)
 
 void Form::tab(bool forward)
 {
-    dispatch([&] {
+    dispatch(Event::Tab, nullptr, [&] {
         std::vector<Control*> stops;
         for (Control* c : m_order)
             if (c->is_tab_stop() && c->can_focus())
                 stops.push_back(c);
         if (stops.empty())
             return;
-        std::ranges::stable_sort(stops, {}, &Control::TabIndex);
+        std::stable_sort(stops.begin(), stops.end(), [](const Control* a, const Control* b) { return a->TabIndex < b->TabIndex; });
         // The focus may sit on a control that is no stop (an option button that is not
         // selected); start from its place in the order all the same.
-        auto after = std::ranges::find_if(stops, [&](Control* c) {
+        auto after = std::find_if(stops.begin(), stops.end(), [&](Control* c) {
             return m_focus && (c == m_focus || c->TabIndex > m_focus->TabIndex);
         });
         std::size_t at = static_cast<std::size_t>(after - stops.begin());
@@ -233,7 +240,7 @@ void Form::tab(bool forward)
 
 void Form::close()
 {
-    dispatch([this] { End(); });
+    dispatch(Event::Close, nullptr, [this] { End(); });
 }
 
 std::optional<Millis> Form::next_due() const
@@ -266,7 +273,7 @@ void Form::advance_time(Millis now)
         // beyond the end of the clock's range.)
         m_now = *next->due();
         next->m_due = later(m_now, next->Interval());
-        dispatch([next] {
+        dispatch(Event::Tick, next, [next] {
             if (next->on_timer)
                 next->on_timer();
         });

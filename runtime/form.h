@@ -100,7 +100,11 @@ public:
 
     float Rnd() { return m_random->next(); }
     std::string Str(Long value) const;
-    void Beep() { m_host.beep(); }
+    void Beep()
+    {
+        ++m_pending.beeps;
+        m_host.beep();
+    }
     void End();
 
     void set_random(std::unique_ptr<Random> random) { m_random = std::move(random); }
@@ -127,7 +131,7 @@ private:
     // and hands the host the event's record. False when the form takes no input now (it ended,
     // or the host is applying a record).
     template <class F>
-    bool dispatch(F&& procedure);
+    bool dispatch(Event event, const Control* target, F&& procedure, std::int16_t key = 0);
     // Completes the running event's record and hands it to the host.
     void report();
     void give_focus(Control* control);

@@ -41,7 +41,18 @@ struct CurrentCell {
     friend bool operator==(const CurrentCell&, const CurrentCell&) = default;
 };
 
+// The kind of top-level event that a record closes: one per input method of the form.
+enum class Event : std::uint8_t { Start, Click, Focus, Key, Edit, GridClick, Tab, Close, Tick };
+
 struct Update {
+    // The event that this record closes; the control that it was aimed at (the button clicked,
+    // the control given the focus, the text box typed or edited into, the grid clicked, the timer
+    // that ticked; nullptr for start-up, Tab and the close command); for a key, its code as typed.
+    Event event { Event::Start };
+    const Control* target { nullptr };
+    std::int16_t key { 0 };
+    // How many times the event beeped.
+    int beeps { 0 };
     // Each changed control once, in the order of its first change.
     std::vector<ControlChange> controls;
     // Each changed cell once, in the order of its first change; every one lies inside its grid

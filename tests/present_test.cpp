@@ -311,7 +311,7 @@ TEST(accessible, roles_names_and_the_label_of_the_entry_box)
         { f.Frame1, present::Role::Grouping, "Option" },
         { f.Label2, present::Role::Label, "Ans." },
         { f.Text1, present::Role::Entry, "Ans." }, // named by the label before it on its line
-        { f.pic1, present::Role::Graphic, "" }, // hidden: no sign to name
+        { f.pic1, present::Role::Alert, "" }, // hidden: no sign to name
         { f.MSFlexGrid1, present::Role::Table, "Sheet" },
         { f.Timer, present::Role::None, "" },
     };

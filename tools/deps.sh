@@ -9,7 +9,9 @@ run_packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libcanberra-dev f
 test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils xclip imagemagick dbus pulseaudio
     at-spi2-core python3-pyatspi clang-14 libclang-rt-14-dev valgrind
     desktop-file-utils appstream dpkg-dev file librsvg2-bin lintian weston qt6-wayland
-    g++-mingw-w64-x86-64 wine wine64 icoutils python3-pefile)
+    g++-mingw-w64-x86-64 wine wine64 icoutils python3-pefile
+    orca speech-dispatcher speech-dispatcher-audio-plugins libao4
+    emscripten nodejs chromium python3-websocket)
 
 case "${1:-run}" in
 run) wanted=("${run_packages[@]}") ;;

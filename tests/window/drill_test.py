@@ -19,6 +19,7 @@ import tempfile
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 SEED = "20240601"
 PATIENCE = 10  # seconds that any one awaited condition may take
@@ -123,7 +124,7 @@ class Numora:
         self.objects = list(descendants(self.frame))
         self.table = self.find("table").queryTable()
         self.entry = self.find("text")
-        self.sign = self.find("image")
+        self.sign = self.find("alert")
         self.seconds = self.find("label", "100")
 
     def _frame(self):
@@ -178,6 +179,28 @@ class Numora:
             self.process.wait(timeout=PATIENCE)
 
 
+class Heard:
+    """The AT-SPI events of some kinds, as a screen reader registered for them receives them."""
+
+    def __init__(self, *kinds):
+        self.events = []
+        self.kinds = kinds
+        for kind in kinds:
+            pyatspi.Registry.registerEventListener(self.events.append, kind)
+
+    def pump(self, seconds=0.3):
+        deadline = time.monotonic() + seconds
+        context = GLib.MainContext.default()
+        while time.monotonic() < deadline:
+            while context.iteration(False):
+                pass
+            time.sleep(0.02)
+
+    def close(self):
+        for kind in self.kinds:
+            pyatspi.Registry.deregisterEventListener(self.events.append, kind)
+
+
 def accessible_tree(numora):
     for role, name in [("push button", "Start"), ("push button", "Stop"), ("push button", "Exit"),
                        ("panel", "Option"), ("radio button", "Short"), ("radio button", "Middle"),
@@ -198,8 +221,37 @@ def accessible_tree(numora):
                 if has_state(numora.table.getAccessibleAt(r, c), pyatspi.STATE_SELECTED)]
     check(selected == [(1, 1)], f"the selected cells are {selected}")
 
-    numora.click(numora.find("radio button", "Long"))
-    wait_for(lambda: numora.table.nRows == 11, "the long sheet's eleven rows")
+    # A named table whose headers are the header cells; cells with text and a task.
+    table = numora.find("table")
+    check(table.name == "Sheet", f"the table is named {table.name!r}")
+    columns = [numora.table.getColumnHeader(c) for c in range(1, 11)]
+    check([h.name if h else None for h in columns] == [str(c) for c in range(1, 11)],
+          f"the column headers read {[h.name if h else None for h in columns]}")
+    check(all(h.getRoleName() == "table column header" for h in columns), "a column header has another role")
+    rows = [numora.table.getRowHeader(r) for r in range(1, 4)]
+    check([h.name if h else None for h in rows] == ["1", "2", "3"], "the row headers are not the numbered cells")
+    cell = numora.table.getAccessibleAt(2, 3)
+    check(cell.queryText().getText(0, -1) == "" and numora.table.getAccessibleAt(0, 3).queryText().getText(0, -1) == "3",
+          "the cells' text is not their own")
+    check(cell.description == "row 2, column 3: 2 plus 3", f"cell (2, 3) is described {cell.description!r}")
+
+    heard = Heard("object:children-changed", "object:active-descendant-changed")
+    try:
+        numora.click(numora.find("radio button", "Long"))
+        wait_for(lambda: numora.table.nRows == 11, "the long sheet's eleven rows")
+        heard.pump()
+        added = [e for e in heard.events if e.type.startswith("object:children-changed:add")
+                 and e.source.getRoleName() == "table"]
+        check(len(added) == 7 * 11, f"the seven new rows raised {len(added)} children-changed:add for the table")
+        numora.click(numora.table.getAccessibleAt(5, 4))
+        wait_for(lambda: has_state(numora.table.getAccessibleAt(5, 4), pyatspi.STATE_SELECTED), "the clicked cell")
+        heard.pump()
+        moved = [e for e in heard.events if e.type.startswith("object:active-descendant-changed")]
+        check(moved and moved[-1].any_data and moved[-1].any_data.name == "" and
+              numora.table.getAccessibleAt(5, 4).description.startswith("row 5, column 4"),
+              f"the click raised no active-descendant-changed for cell (5, 4): {moved}")
+    finally:
+        heard.close()
     check([numora.cell(r, 0) for r in range(11)] == [""] + [str(r) for r in range(1, 11)],
           "the long sheet's rows are not numbered")
     check(has_state(numora.find("radio button", "Long"), pyatspi.STATE_CHECKED), "Long is not selected")
@@ -238,6 +290,7 @@ def refused_letter_shows_the_sign(numora):
     numora.start_drill()
     numora.type("a")
     wait_for(lambda: showing(numora.sign), "the warning sign")
+    check(numora.sign.name == "Digits only", f"the sign is named {numora.sign.name!r}")
     check(numora.entry_text() == "", f"the refused letter reached the entry box: {numora.entry_text()!r}")
     check(numora.cell(1, 1) == "", "the refused letter reached the cell")
 
@@ -249,6 +302,7 @@ def wrong_answer_empties_cell_and_entry(numora):
     numora.key("Return")
     wait_for(lambda: numora.cell(1, 1) == "" and numora.entry_text() == "", "the cell and the entry box emptied")
     wait_for(lambda: showing(numora.sign), "the warning sign")
+    check(numora.sign.name == "Wrong answer", f"the sign is named {numora.sign.name!r}")
     check(has_state(numora.table.getAccessibleAt(1, 1), pyatspi.STATE_SELECTED), "the cursor moved on")
 
 

@@ -33,7 +33,7 @@ CLEARED_VARIABLES = (
     "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
     "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI",
     "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_IM_MODULE", "XMODIFIERS",
-    "GTK_MODULES", "AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY",
+    "GTK_MODULES", "AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "GSETTINGS_BACKEND",
 )
 
 
@@ -203,6 +203,9 @@ def main():
             environment.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime_dir)
             if arguments.a11y:
                 environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+                # The bus launcher keeps whether accessibility is on (a screen reader turns it
+                # on) in memory, not in the user's settings.
+                environment["GSETTINGS_BACKEND"] = "memory"
             if arguments.scale:
                 environment["QT_SCALE_FACTOR"] = f"{arguments.scale:g}"
             session = [

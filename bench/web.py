@@ -1,0 +1,234 @@
+#!/usr/bin/python3
+"""The browser benchmark: Numora's page (build-web/) against a reference page of the same size
+with one Arial label (bench/web-reference.html), side by side in one headless Chromium, driven
+over the DevTools protocol. It gates nothing and prints medians with their range.
+
+  - first paint: from the navigation's start to the first contentful paint (the paint timing
+    of the page: for Numora the frame that draws the window, for the reference its label),
+    with the HTTP cache off, so that every run fetches and compiles numora.wasm anew; runs of
+    the two pages interleaved (A B A B ...) after a warm-up of each.
+  - key to repainted cell: a digit sent as a real key event; from the key event's time stamp
+    to the end of the next rendering update after the cell changed (requestAnimationFrame, then
+    a message posted from it), and to the change of the cell itself (a mutation observer). The
+    reference repaints its label with the key. Each digit is followed, 50 ms later, by a Backspace.
+  - idle with the clock stopped: after Start and Stop (the reference: after load) and 3 s in
+    which what loading left to do settles (the compiler's second tier, the collector), for
+    --idle-s seconds, the main-thread task time of the page (Performance.getMetrics) and the
+    CPU time of every Chromium process (/proc), and the timeouts the page armed meanwhile.
+
+Usage: bench/web.py [--quick] [--n N] [--keys N] [--idle-s S] [--idle-n N] [BUILD_WEB]
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import sys
+import tempfile
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+root = os.path.dirname(here)
+sys.path.insert(0, os.path.join(root, "web", "testing"))
+from cdp import Browser, Server  # noqa: E402
+
+HARNESS = open(os.path.join(root, "web", "testing", "harness.js")).read()
+
+# In the page before its own scripts: the key's time stamp, the change of the watched element,
+# and the end of the rendering update that paints it.
+PROBE = """
+(() => {
+    const probe = (window.__probe = { keys: [] });
+    document.addEventListener('keydown', (event) => {
+        if (event.key.length !== 1) return;
+        const key = { down: event.timeStamp, changed: null, painted: null };
+        probe.keys.push(key);
+        const watched = probe.watched();
+        const observer = new MutationObserver(() => {
+            observer.disconnect();
+            key.changed = performance.now();
+            requestAnimationFrame(() => {
+                const channel = new MessageChannel();
+                channel.port1.onmessage = () => { key.painted = performance.now(); };
+                channel.port2.postMessage(0);
+            });
+        });
+        observer.observe(watched, { childList: true, characterData: true, subtree: true });
+    }, true);
+    probe.watched = () => document.querySelector('#numora table') || document.getElementById('label');
+})();
+"""
+
+
+def median_range(values):
+    if not values:
+        return "n/a"
+    return "%.1f [%.1f–%.1f] (n=%d)" % (statistics.median(values), min(values), max(values), len(values))
+
+
+def chromium_cpu_seconds(pid):
+    """utime + stime of a process and all its descendants, in seconds."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                stat = open("/proc/%s/stat" % entry).read()
+            except OSError:
+                continue
+            fields = stat[stat.rindex(")") + 2:].split()
+            children.setdefault(int(fields[1]), []).append((int(entry), int(fields[11]) + int(fields[12])))
+    total = 0
+    todo = [pid]
+    own = open("/proc/%d/stat" % pid).read()
+    fields = own[own.rindex(")") + 2:].split()
+    total += int(fields[11]) + int(fields[12])
+    while todo:
+        for child, used in children.get(todo.pop(), []):
+            total += used
+            todo.append(child)
+    return total / ticks
+
+
+class Bench:
+    def __init__(self, folder):
+        self.server = Server(folder)
+        self.browser = Browser()
+        b = self.browser
+        b.send("Page.enable")
+        b.send("Runtime.enable")
+        b.send("Performance.enable")
+        b.send("Network.enable")
+        b.send("Network.setCacheDisabled", cacheDisabled=True)
+        b.send("Page.addScriptToEvaluateOnNewDocument", source=HARNESS + PROBE)
+
+    def close(self):
+        self.browser.close()
+        self.server.close()
+
+    def open(self, page, ready):
+        b = self.browser
+        b.send("Page.navigate", url="about:blank")
+        b.wait_for("document.readyState === 'complete'", 10)
+        b.send("Page.navigate", url=self.server.url + page)
+        if not b.wait_for(ready, 30, 0.01):
+            raise RuntimeError("%s did not open" % page)
+
+    def first_paint(self, page, ready):
+        self.open(page, ready)
+        return self.browser.wait_for(
+            "(performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime", 10, 0.01)
+
+    def key(self, digit):
+        b = self.browser
+        spec = dict(key=digit, code="Digit" + digit, windowsVirtualKeyCode=48 + int(digit))
+        b.send("Input.dispatchKeyEvent", type="keyDown", text=digit, **spec)
+        b.send("Input.dispatchKeyEvent", type="keyUp", **spec)
+        time.sleep(0.05)  # the digit's frame is painted before the Backspace comes
+        spec = dict(key="Backspace", code="Backspace", windowsVirtualKeyCode=8)
+        b.send("Input.dispatchKeyEvent", type="rawKeyDown", **spec)
+        b.send("Input.dispatchKeyEvent", type="keyUp", **spec)
+
+    def keys(self, count):
+        for i in range(count):
+            self.key(str(1 + i % 9))
+            time.sleep(0.05)
+        time.sleep(0.2)
+        keys = self.browser.evaluate("__probe.keys")
+        changed = [k["changed"] - k["down"] for k in keys if k["changed"] is not None]
+        painted = [k["painted"] - k["down"] for k in keys if k["painted"] is not None]
+        return changed, painted
+
+    def idle(self, seconds):
+        b = self.browser
+
+        def task_s():
+            metrics = {m["name"]: m["value"] for m in b.send("Performance.getMetrics")["metrics"]}
+            return metrics["TaskDuration"]
+
+        # What loading leaves to do (the compiler's second tier, the collector) settles first.
+        time.sleep(3)
+        armed = b.evaluate("__timeouts.armed.length")
+        task0, cpu0 = task_s(), chromium_cpu_seconds(b.process.pid)
+        time.sleep(seconds)
+        task1, cpu1 = task_s(), chromium_cpu_seconds(b.process.pid)
+        return (task1 - task0) * 1000, (cpu1 - cpu0) * 1000, b.evaluate("__timeouts.armed.length") - armed
+
+
+NUMORA = ("index.html", "window.__t && __t.focused() === 'Start'")
+REFERENCE = ("web-reference.html", "!!document.getElementById('label')")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("build", nargs="?", default=os.path.join(root, "build-web"))
+    parser.add_argument("--quick", action="store_true")
+    parser.add_argument("--n", type=int, default=21)
+    parser.add_argument("--keys", type=int, default=60)
+    parser.add_argument("--idle-s", type=float, default=30)
+    parser.add_argument("--idle-n", type=int, default=2)
+    args = parser.parse_args()
+    if args.quick:
+        args.n, args.keys, args.idle_s, args.idle_n = 7, 20, 10, 1
+
+    folder = tempfile.mkdtemp(prefix="numora-web-bench-")
+    for name in os.listdir(args.build):
+        if os.path.isfile(os.path.join(args.build, name)):
+            os.symlink(os.path.join(args.build, name), os.path.join(folder, name))
+    shutil.copy(os.path.join(here, "web-reference.html"), folder)
+    bench = Bench(folder)
+    results = {"numora": {}, "reference": {}}
+    try:
+        for which, (page, ready) in (("numora", NUMORA), ("reference", REFERENCE)):
+            bench.first_paint(page, ready)  # warm-up
+        paints = {"numora": [], "reference": []}
+        for _ in range(args.n):
+            for which, (page, ready) in (("numora", NUMORA), ("reference", REFERENCE)):
+                paints[which].append(bench.first_paint(page, ready))
+        pairs = [a / b for a, b in zip(paints["numora"], paints["reference"])]
+
+        bench.open(*NUMORA)
+        b = bench.browser
+        b.send("Input.dispatchKeyEvent", type="keyDown", key="Enter", code="Enter", windowsVirtualKeyCode=13, text="\r")
+        b.send("Input.dispatchKeyEvent", type="keyUp", key="Enter", code="Enter", windowsVirtualKeyCode=13)
+        b.wait_for("__t.focused() === 'entry'", 5)
+        b.evaluate("__probe.keys.length = 0")
+        numora_keys = bench.keys(args.keys)
+        bench.open(*REFERENCE)
+        reference_keys = bench.keys(args.keys)
+
+        idle = {"numora": [], "reference": []}
+        for _ in range(args.idle_n):
+            bench.open(*NUMORA)
+            b.send("Input.dispatchKeyEvent", type="keyDown", key="Enter", code="Enter", windowsVirtualKeyCode=13, text="\r")
+            b.send("Input.dispatchKeyEvent", type="keyUp", key="Enter", code="Enter", windowsVirtualKeyCode=13)
+            b.wait_for("__t.seconds() === '1'", 5)
+            b.evaluate("__t.byText('button', 'Stop').click()")
+            idle["numora"].append(bench.idle(args.idle_s))
+            bench.open(*REFERENCE)
+            idle["reference"].append(bench.idle(args.idle_s))
+    finally:
+        bench.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+    version = "Chromium (Debian)"
+    print("Numora's page against a page with one label, %s, headless; medians [min–max]" % version)
+    print()
+    print("| figure | Numora | reference | ratio |")
+    print("|---|---|---|---|")
+    print("| navigation to first paint, ms | %s | %s | %.2f (pairs: %.2f [%.2f–%.2f]) |" % (
+        median_range(paints["numora"]), median_range(paints["reference"]),
+        statistics.median(paints["numora"]) / statistics.median(paints["reference"]),
+        statistics.median(pairs), min(pairs), max(pairs)))
+    print("| key to the changed cell (DOM), ms | %s | %s | |" % (median_range(numora_keys[0]), median_range(reference_keys[0])))
+    print("| key to the repainted cell, ms | %s | %s | |" % (median_range(numora_keys[1]), median_range(reference_keys[1])))
+    for i, label in enumerate(["page main-thread task time", "all Chromium processes' CPU time"]):
+        print("| idle %g s, clock stopped: %s, ms | %s | %s | |" % (
+            args.idle_s, label, median_range([r[i] for r in idle["numora"]]), median_range([r[i] for r in idle["reference"]])))
+    print("| idle %g s, clock stopped: timeouts armed | %s | %s | |" % (
+        args.idle_s, median_range([r[2] for r in idle["numora"]]), median_range([r[2] for r in idle["reference"]])))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,32 @@
+// The beep: a short tone of Web Audio. The page plays it from inside the player's key or click
+// (the core beeps inside the event that the key or click raises), which is the user gesture
+// that lets a page start sound. Between beeps the audio context is suspended, so that no audio
+// thread runs while the page is idle.
+'use strict';
+
+const beeper = { context: null };
+
+function beep() {
+    try {
+        if (!beeper.context) beeper.context = new AudioContext();
+        const context = beeper.context;
+        if (context.state !== 'running') context.resume();
+        const start = context.currentTime;
+        const tone = context.createOscillator();
+        const volume = context.createGain();
+        tone.type = 'sine';
+        tone.frequency.value = 880;
+        volume.gain.setValueAtTime(0.25, start);
+        volume.gain.exponentialRampToValueAtTime(0.001, start + 0.12);
+        tone.connect(volume).connect(context.destination);
+        tone.onended = () => {
+            tone.disconnect();
+            volume.disconnect();
+            context.suspend();
+        };
+        tone.start(start);
+        tone.stop(start + 0.12);
+    } catch (error) {
+        // A page that may not play sound stays silent, as a desktop without a sound device.
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// The design's colours, fonts and alignments in the page's terms: a system colour becomes the
+// CSS system colour of the same job (which follows the browser's light or dark scheme), a fixed
+// colour an rgb() value, a font a CSS font with Arial's metric twins behind it.
+
+#include <string>
+
+#include "present/look.h"
+#include "runtime/control.h"
+
+std::string css_colour(rt::Colour colour);
+std::string css_font(const rt::Font& font);
+// "left", "center" or "right"; "top", "center" or "bottom".
+const char* css_align(present::HAlign align);
+const char* css_align(present::VAlign align);

@@ -1,0 +1,93 @@
+// Numora in the browser: the window and its logic are the core (Form1); this is the page's
+// front-end that shows it. main() starts the program as the page loads; the functions below are
+// the page's way in, one for each kind of action that it forwards (window.js).
+
+#include <emscripten/emscripten.h>
+#include <emscripten/eventloop.h>
+
+#include <memory>
+#include <string>
+
+#include "app/form1.h"
+#include "window.h"
+
+namespace {
+
+// One run of the program: the window first, since the form reports to it until its end.
+struct Numora {
+    Window window;
+    Form1 form { window };
+};
+std::unique_ptr<Numora> numora;
+std::string replacement; // the text that the last key put in place of what it typed
+
+EM_JS(void, page_ended, (), { Module.numoraEnded(); });
+
+// After its last record the program is torn down, outside every call of the form.
+void tear_down(void*)
+{
+    if (!numora || !numora->form.ended()) // a new run started meanwhile
+        return;
+    numora.reset();
+    page_ended();
+}
+
+} // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void numora_start()
+{
+    numora.reset();
+    numora = std::make_unique<Numora>();
+    numora->window.on_ended = [] { emscripten_set_timeout(tear_down, 0, nullptr); };
+    numora->form.start();
+    numora->window.open(numora->form);
+}
+
+EMSCRIPTEN_KEEPALIVE void numora_click(int id)
+{
+    if (numora)
+        numora->window.click(id);
+}
+
+EMSCRIPTEN_KEEPALIVE void numora_focus(int id)
+{
+    if (numora)
+        numora->window.focus(id);
+}
+
+EMSCRIPTEN_KEEPALIVE void numora_grid_press(int id, int x, int y)
+{
+    if (numora)
+        numora->window.grid_press(id, x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void numora_edit(int id, const char* text)
+{
+    if (numora)
+        numora->window.edit(id, text);
+}
+
+EMSCRIPTEN_KEEPALIVE void numora_refresh(int id)
+{
+    if (numora)
+        numora->window.refresh(id);
+}
+
+// 0: the browser applies the key; 1: it must not; 2: it must insert numora_replacement()
+// in its place.
+EMSCRIPTEN_KEEPALIVE int numora_key_down(int target, const char* key, int modifiers)
+{
+    if (!numora)
+        return 0;
+    entrybox::Outcome outcome = numora->window.key_down(target, key, modifiers);
+    replacement = std::move(outcome.replacement);
+    return static_cast<int>(outcome.action);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* numora_replacement() { return replacement.c_str(); }
+
+} // extern "C"
+
+int main() { numora_start(); }

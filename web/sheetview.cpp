@@ -1,0 +1,101 @@
+#include "sheetview.h"
+
+#include <algorithm>
+
+#include "accessible.h"
+#include "look.h"
+#include "present/accessible.h"
+#include "present/look.h"
+#include "present/narration.h"
+
+SheetView::SheetView(const rt::FlexGrid& grid)
+    : m_grid(grid)
+    , m_drawn { grid.Row(), grid.Col() }
+{
+}
+
+present::SheetGeometry::Cell SheetView::cell_at(int x, int y) const { return geometry().cell_at(x, y); }
+
+void SheetView::write_whole(Json& json)
+{
+    const present::SheetGeometry sheet = geometry();
+    json.key("whole").value(true);
+    json.key("x").begin_array();
+    for (std::int32_t col = 0; col <= m_grid.Cols(); ++col)
+        json.value(sheet.col_left(col));
+    json.end_array();
+    json.key("y").begin_array();
+    for (std::int32_t row = 0; row <= m_grid.Rows(); ++row)
+        json.value(sheet.row_top(row));
+    json.end_array();
+    json.key("margin").value(sheet.text_margin());
+    json.key("beyond").value(css_colour(m_grid.BackColorBkg));
+    json.key("cells").begin_array();
+    for (std::int32_t row = 0; row < m_grid.Rows(); ++row)
+        for (std::int32_t col = 0; col < m_grid.Cols(); ++col)
+            write_cell(json, row, col);
+    json.end_array();
+    m_drawn = { m_grid.Row(), m_grid.Col() };
+    write_current(json);
+}
+
+bool SheetView::write_changes(const rt::Update& record, Json& json)
+{
+    const rt::ControlChange* change = record.change_of(m_grid);
+    if (change
+        && (change->has(rt::Property::Shape) || change->has(rt::Property::Drawing) || change->has(rt::Property::Size))) {
+        write_whole(json);
+        return true;
+    }
+    std::vector<present::SheetGeometry::Cell> cells;
+    auto add = [&](std::int32_t row, std::int32_t col) {
+        const present::SheetGeometry::Cell cell { row, col };
+        if (m_grid.contains(row, col) && std::find(cells.begin(), cells.end(), cell) == cells.end())
+            cells.push_back(cell);
+    };
+    for (const rt::CellChange& cell : record.cells)
+        if (cell.grid == &m_grid)
+            add(cell.row, cell.col);
+    // The current cell's look follows the form's focus (HighLight 2, FocusRect).
+    const bool current_moved = record.current && record.current->grid == &m_grid;
+    if (current_moved || record.focus_moved) {
+        add(m_drawn.row, m_drawn.col);
+        m_drawn = { m_grid.Row(), m_grid.Col() };
+        add(m_drawn.row, m_drawn.col);
+    }
+    if (cells.empty() && !current_moved)
+        return false;
+    json.key("whole").value(false);
+    json.key("cells").begin_array();
+    for (const auto& cell : cells)
+        write_cell(json, cell.row, cell.col);
+    json.end_array();
+    write_current(json);
+    return true;
+}
+
+void SheetView::write_cell(Json& json, std::int32_t row, std::int32_t col) const
+{
+    const present::CellLook look = present::cell_look(m_grid, row, col);
+    json.begin_array();
+    json.value(row).value(col);
+    json.value(accessible::aria_cell_role(m_grid, row, col));
+    json.value(look.text);
+    json.value(css_colour(look.back)).value(css_colour(look.fore)).value(css_colour(look.line));
+    json.value(css_align(look.align.h)).value(css_align(look.align.v));
+    json.value(look.highlighted).value(look.focus_frame);
+    json.value(present::cell_selected(m_grid, row, col));
+    json.value(present::cell_task(m_grid, row, col));
+    json.end_array();
+}
+
+void SheetView::write_current(Json& json) const
+{
+    // The selected cell, which the entry box names as its active descendant; none while a
+    // header cell is current.
+    json.key("current");
+    if (present::cell_selected(m_grid, m_grid.Row(), m_grid.Col()))
+        json.begin_array().value(m_grid.Row()).value(m_grid.Col()).end_array();
+    else
+        json.null();
+}

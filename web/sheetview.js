@@ -1,0 +1,82 @@
+// The sheet: a table with the ARIA grid pattern, each cell where the core's geometry puts it and
+// looking as the core says (sheetview.cpp describes each cell). It owns none of the sheet's
+// state and decides nothing: a press on it is handed to the core as a point, and the core finds
+// the cell under it.
+'use strict';
+
+class SheetView {
+    constructor(id, table, core) {
+        this.id = id;
+        this.table = table;
+        this.body = document.createElement('tbody');
+        this.rows = [];
+        this.cells = new Map(); // "row,col" -> element
+        table.append(this.body);
+        table.id = 'sheet' + id;
+        table.tabIndex = -1; // the core may give the grid the focus; Tab never stops on it
+        table.addEventListener('mousedown', (event) => {
+            if (event.button !== 0) return;
+            // The core moves the focus where a press on the grid leaves it.
+            event.preventDefault();
+            const box = table.getBoundingClientRect();
+            core.gridPress(id, Math.floor(event.clientX - box.left), Math.floor(event.clientY - box.top));
+        });
+    }
+
+    cellId(row, col) {
+        return 'sheet' + this.id + '-' + row + '-' + col;
+    }
+
+    // A record's part of the sheet: the whole sheet, or the cells that changed.
+    apply(sheet) {
+        if (sheet.whole) this.build(sheet);
+        for (const cell of sheet.cells) this.drawCell(cell);
+    }
+
+    build(sheet) {
+        this.body.replaceChildren();
+        this.rows = [];
+        this.cells.clear();
+        this.table.style.background = sheet.beyond;
+        this.margin = sheet.margin;
+        for (let row = 0; row + 1 < sheet.y.length; ++row) {
+            const tr = document.createElement('tr');
+            tr.setAttribute('role', 'row');
+            this.body.append(tr);
+            this.rows.push(tr);
+            for (let col = 0; col + 1 < sheet.x.length; ++col) {
+                const cell = document.createElement(row === 0 || col === 0 ? 'th' : 'td');
+                cell.id = this.cellId(row, col);
+                cell.className = 'cell';
+                const style = cell.style;
+                style.left = sheet.x[col] + 'px';
+                style.top = sheet.y[row] + 'px';
+                style.width = sheet.x[col + 1] - sheet.x[col] + 'px';
+                style.height = sheet.y[row + 1] - sheet.y[row] + 'px';
+                style.paddingLeft = style.paddingRight = sheet.margin + 'px';
+                tr.append(cell);
+                this.cells.set(row + ',' + col, cell);
+            }
+        }
+    }
+
+    drawCell([row, col, role, text, back, fore, line, h, v, highlighted, frame, selected, task]) {
+        const cell = this.cells.get(row + ',' + col);
+        if (!cell) return;
+        cell.setAttribute('role', role);
+        if (role === 'gridcell') cell.setAttribute('aria-selected', selected ? 'true' : 'false');
+        if (task) cell.setAttribute('aria-description', task);
+        else cell.removeAttribute('aria-description');
+        if (cell.textContent !== text) cell.textContent = text;
+        const style = cell.style;
+        // Over the canvas, so that a translucent system colour (the browser's Highlight) shows as
+        // a selection on the page does.
+        style.background = 'linear-gradient(' + back + ', ' + back + '), Canvas';
+        style.color = fore;
+        style.borderColor = line;
+        style.justifyContent = h === 'left' ? 'flex-start' : h === 'right' ? 'flex-end' : 'center';
+        style.alignItems = v === 'top' ? 'flex-start' : v === 'bottom' ? 'flex-end' : 'center';
+        cell.classList.toggle('highlighted', highlighted);
+        cell.classList.toggle('focus-frame', frame);
+    }
+}

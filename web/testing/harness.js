@@ -1,0 +1,86 @@
+// Test-side instruments, installed before the page's own scripts (never shipped): a log of the
+// timeouts that the page arms and clears, a log of the tones that it starts (with whether the
+// browser held a user gesture then), and helpers that read the page as a player reads it.
+(() => {
+    const timeouts = (window.__timeouts = { armed: [], cleared: 0, pending: new Set() });
+    const setTimeoutOriginal = window.setTimeout.bind(window);
+    const clearTimeoutOriginal = window.clearTimeout.bind(window);
+    window.setTimeout = (callback, delay, ...rest) => {
+        const id = setTimeoutOriginal((...a) => {
+            timeouts.pending.delete(id);
+            callback(...a);
+        }, delay, ...rest);
+        timeouts.armed.push({ delay: delay, at: performance.now() });
+        timeouts.pending.add(id);
+        return id;
+    };
+    window.clearTimeout = (id) => {
+        if (timeouts.pending.delete(id)) timeouts.cleared += 1;
+        clearTimeoutOriginal(id);
+    };
+
+    const tones = (window.__tones = []);
+    const start = OscillatorNode.prototype.start;
+    OscillatorNode.prototype.start = function (...args) {
+        tones.push({ gesture: navigator.userActivation.isActive, frequency: this.frequency.value });
+        const result = start.apply(this, args);
+        tones[tones.length - 1].state = this.context.state;
+        return result;
+    };
+
+    const root = () => document.getElementById('numora');
+    window.__t = {
+        byText(selector, text) {
+            return [...root().querySelectorAll(selector)].find((e) => e.textContent.trim() === text) || null;
+        },
+        rect(element) {
+            const r = element.getBoundingClientRect();
+            const o = root().getBoundingClientRect();
+            return [r.left - o.left, r.top - o.top, r.width, r.height];
+        },
+        centre(element) {
+            const r = element.getBoundingClientRect();
+            return [r.left + r.width / 2, r.top + r.height / 2];
+        },
+        shown(element) {
+            return !!element && element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden';
+        },
+        focused() {
+            const a = document.activeElement;
+            if (!a || a === document.body) return 'none';
+            if (a.type === 'radio') return a.parentElement.textContent.trim();
+            if (a.tagName === 'INPUT') return 'entry';
+            if (a.tagName === 'TABLE') return 'sheet';
+            return a.textContent.trim();
+        },
+        sheet() {
+            const table = root().querySelector('table');
+            return table ? [...table.querySelectorAll('tr')].map((r) => [...r.children].map((c) => c.textContent)) : null;
+        },
+        selected() {
+            const cells = [...root().querySelectorAll('[aria-selected=true]')];
+            return cells.map((c) => [[...c.parentElement.parentElement.children].indexOf(c.parentElement),
+                [...c.parentElement.children].indexOf(c)]);
+        },
+        entry() {
+            return root().querySelector('input[type=text]');
+        },
+        checked() {
+            const radio = root().querySelector('input[type=radio]:checked');
+            return radio ? radio.parentElement.textContent.trim() : null;
+        },
+        seconds() {
+            const label = [...root().querySelectorAll('span, label')].find((e) => e.style.color === 'rgb(255, 0, 0)');
+            return label && window.__t.shown(label) ? label.textContent : null;
+        },
+        // The colour that the browser gives a CSS colour value here.
+        resolve(colour) {
+            const probe = document.createElement('div');
+            probe.style.color = colour;
+            document.body.append(probe);
+            const value = getComputedStyle(probe).color;
+            probe.remove();
+            return value;
+        },
+    };
+})();

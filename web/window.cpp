@@ -1,0 +1,393 @@
+#include "window.h"
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+
+#include "accessible.h"
+#include "beep.h"
+#include "keys.h"
+#include "look.h"
+#include "present/accessible.h"
+#include "present/geometry.h"
+#include "present/look.h"
+#include "present/navigation.h"
+#include "runtime/commandbutton.h"
+#include "runtime/flexgrid.h"
+#include "runtime/frame.h"
+#include "runtime/label.h"
+#include "runtime/optionbutton.h"
+#include "runtime/picturebox.h"
+#include "runtime/textbox.h"
+
+using rt::Kind;
+
+// The page's side of a record (window.js).
+EM_JS(void, page_apply, (const char* record), { Module.numoraApply(UTF8ToString(record)); });
+
+namespace {
+
+const char* kind_name(Kind kind)
+{
+    switch (kind) {
+    case Kind::CommandButton:
+        return "button";
+    case Kind::OptionButton:
+        return "option";
+    case Kind::Frame:
+        return "frame";
+    case Kind::Label:
+        return "label";
+    case Kind::TextBox:
+        return "entry";
+    case Kind::PictureBox:
+        return "picture";
+    case Kind::Timer:
+        return "timer";
+    case Kind::Grid:
+        return "grid";
+    }
+    return "";
+}
+
+void write_rect(Json& json, const present::Rect& rect)
+{
+    json.begin_array().value(rect.left).value(rect.top).value(rect.width).value(rect.height).end_array();
+}
+
+// The page lays out at CSS pixels: 96 of them to the inch at a zoom of 100 %, and the browser
+// scales them with its zoom.
+constexpr present::Dpi css_pixels {};
+
+} // namespace
+
+Window::Window() = default;
+
+Window::~Window()
+{
+    // The form is made after the window and so is gone first.
+    m_ticker.stop();
+    m_form = nullptr;
+}
+
+rt::Control* Window::control(int id) const
+{
+    if (!m_form || id < 0 || static_cast<std::size_t>(id) >= m_form->controls().size())
+        return nullptr;
+    return m_form->controls()[static_cast<std::size_t>(id)];
+}
+
+int Window::id_of(const rt::Control* control) const
+{
+    if (!m_form || !control)
+        return -1;
+    const auto& controls = m_form->controls();
+    const auto found = std::find(controls.begin(), controls.end(), control);
+    return found == controls.end() ? -1 : static_cast<int>(found - controls.begin());
+}
+
+// ---- Opening ----
+
+void Window::open(rt::Form& form)
+{
+    if (form.ended())
+        return;
+    m_form = &form;
+    m_narrator.emplace(form);
+    for (const rt::Control* c : form.controls())
+        if (c->kind() == Kind::Grid) {
+            const auto* grid = static_cast<const rt::FlexGrid*>(c);
+            m_sheets.emplace_back(grid, std::make_unique<SheetView>(*grid));
+        }
+
+    m_json.clear();
+    m_json.begin_object();
+    m_json.key("open").begin_object();
+    m_json.key("title").value(form.Caption());
+    m_json.key("icon").value(form.icon);
+    m_json.key("rect");
+    write_rect(m_json, present::client_rect(form, css_pixels));
+    m_json.key("font").value(css_font(form.font));
+    m_json.key("back").value(css_colour(form.BackColor));
+    m_json.key("fore").value(css_colour(form.ForeColor));
+    m_json.key("controls").begin_array();
+    for (const rt::Control* c : form.controls())
+        if (!c->container)
+            write_tree(m_json, *c);
+    m_json.end_array();
+    m_json.end_object();
+    m_json.key("sheets").begin_array();
+    for (auto& [grid, sheet] : m_sheets) {
+        m_json.begin_object();
+        m_json.key("id").value(id_of(grid));
+        sheet->write_whole(m_json);
+        m_json.end_object();
+    }
+    m_json.end_array();
+    write_focus(m_json);
+    m_json.end_object();
+
+    m_ticker.attach(form);
+    deliver(m_json);
+    m_ticker.schedule(form.next_due());
+}
+
+// A control and, after it, the controls inside it in their tab order: the page's elements stand
+// in that order, which is the order in which a screen reader reads them and counts an option's
+// place in its group, and the order in which the arrow keys walk the group
+// (present::next_option); the window's own controls stand in the order of their creation.
+void Window::write_tree(Json& json, const rt::Control& c)
+{
+    write_design(json, c);
+    std::vector<const rt::Control*> inside;
+    for (const rt::Control* other : m_form->controls())
+        if (other->container == &c)
+            inside.push_back(other);
+    std::stable_sort(inside.begin(), inside.end(),
+        [](const rt::Control* a, const rt::Control* b) { return a->TabIndex < b->TabIndex; });
+    for (const rt::Control* other : inside)
+        write_tree(json, *other);
+}
+
+// A control's design, which never changes, and its view.
+void Window::write_design(Json& json, const rt::Control& c)
+{
+    json.begin_object();
+    json.key("id").value(id_of(&c));
+    json.key("kind").value(kind_name(c.kind()));
+    json.key("name").value(c.name());
+    json.key("index").value(c.index());
+    json.key("container").value(id_of(c.container));
+    json.key("rect");
+    write_rect(json, present::control_rect(c, css_pixels));
+    json.key("font").value(css_font(c.font));
+    json.key("back").value(css_colour(c.BackColor));
+    json.key("fore").value(css_colour(c.ForeColor));
+    if (const rt::Label* label = present::label_for(*m_form, c))
+        json.key("label").value(id_of(label));
+    if (c.kind() == Kind::PictureBox) {
+        const auto& box = static_cast<const rt::PictureBox&>(c);
+        const present::PictureDrawing drawing = present::picture_drawing(c, css_pixels);
+        json.key("picture").value(box.picture);
+        json.key("image");
+        write_rect(json, drawing.image);
+        json.key("clip");
+        write_rect(json, drawing.clip);
+    }
+    json.key("view").begin_object();
+    write_view(json, c);
+    json.end_object();
+    json.end_object();
+}
+
+// ---- Applying an event's record ----
+
+void Window::update(const rt::Update& update)
+{
+    // The record of start-up comes before the window opens, which renders the form whole; an
+    // error of the Load event is told all the same, and the window then never opens.
+    m_json.clear();
+    m_json.begin_object();
+    if (m_form) {
+        m_json.key("controls").begin_array();
+        for (const rt::ControlChange& change : update.controls) {
+            m_json.begin_object();
+            m_json.key("id").value(id_of(change.control));
+            write_view(m_json, *change.control);
+            m_json.end_object();
+        }
+        m_json.end_array();
+        m_json.key("sheets").begin_array();
+        for (auto& [grid, sheet] : m_sheets) {
+            Json part;
+            part.begin_object();
+            part.key("id").value(id_of(grid));
+            if (sheet->write_changes(update, part))
+                m_json.raw(part.end_object().text());
+        }
+        m_json.end_array();
+        if (update.focus_moved)
+            write_focus(m_json);
+        // What the event tells a player who hears the window; a new meaning of the sign renames it.
+        const std::string alert = m_narrator->alert();
+        const std::string words = m_narrator->narrate(update);
+        if (m_narrator->alert() != alert) {
+            m_json.key("renamed").begin_array();
+            for (const rt::Control* c : m_form->controls())
+                if (c->kind() == Kind::PictureBox)
+                    m_json.begin_object().key("id").value(id_of(c)).key("name").value(m_narrator->sign_name(*c)).end_object();
+            m_json.end_array();
+        }
+        if (!words.empty())
+            m_json.key("say").value(words);
+    }
+    if (update.error)
+        m_json.key("error").value(*update.error);
+    if (update.ended) {
+        m_ticker.stop();
+        m_json.key("ended").value(true);
+    }
+    m_json.end_object();
+    deliver(m_json);
+    if (update.ended) {
+        if (on_ended)
+            on_ended();
+        return;
+    }
+    m_ticker.schedule(update.next_due);
+}
+
+// One path per kind of control: everything that the control shows, from its model.
+void Window::write_view(Json& json, const rt::Control& c)
+{
+    json.key("visible").value(c.Visible());
+    json.key("enabled").value(c.Enabled());
+    accessible::write(json, *m_form, c);
+    switch (c.kind()) {
+    case Kind::CommandButton:
+        json.key("caption").value(static_cast<const rt::CommandButton&>(c).Caption());
+        break;
+    case Kind::OptionButton: {
+        const auto& option = static_cast<const rt::OptionButton&>(c);
+        json.key("caption").value(option.Caption());
+        json.key("checked").value(option.Value());
+        break;
+    }
+    case Kind::Frame:
+        json.key("caption").value(static_cast<const rt::Frame&>(c).Caption());
+        break;
+    case Kind::Label: {
+        const auto& label = static_cast<const rt::Label&>(c);
+        const present::TextAlign align = present::label_alignment(label);
+        json.key("caption").value(label.Caption());
+        json.key("h").value(css_align(align.h));
+        json.key("v").value(css_align(align.v));
+        break;
+    }
+    case Kind::TextBox:
+        entrybox::write_view(json, static_cast<const rt::TextBox&>(c));
+        break;
+    case Kind::Grid: {
+        // The grid's height follows the model; its width stays the design's.
+        json.key("rect");
+        write_rect(json, present::control_rect(c, css_pixels));
+        break;
+    }
+    case Kind::PictureBox:
+        json.key("name").value(m_narrator ? m_narrator->sign_name(c) : present::name_of(*m_form, c));
+        break;
+    case Kind::Timer:
+        break;
+    }
+}
+
+void Window::write_focus(Json& json)
+{
+    json.key("focus").value(id_of(m_form ? m_form->focused() : nullptr));
+}
+
+void Window::deliver(Json& json) { page_apply(json.text().c_str()); }
+
+void Window::refresh(int id)
+{
+    const rt::Control* c = control(id);
+    if (!c)
+        return;
+    m_json.clear();
+    m_json.begin_object();
+    m_json.key("controls").begin_array();
+    m_json.begin_object();
+    m_json.key("id").value(id);
+    write_view(m_json, *c);
+    m_json.end_object();
+    m_json.end_array();
+    m_json.end_object();
+    deliver(m_json);
+}
+
+// ---- Input ----
+
+bool Window::takes_input() const { return m_form && !m_form->ended() && !m_form->busy(); }
+
+template <class F>
+void Window::feed(F&& action)
+{
+    if (!takes_input())
+        return;
+    m_form->advance_time(m_ticker.now());
+    if (takes_input()) // a tick that came due may have ended the program
+        action(*m_form);
+}
+
+void Window::click(int id)
+{
+    if (rt::Control* c = control(id))
+        feed([c](rt::Form& form) { form.click(*c); });
+}
+
+void Window::focus(int id)
+{
+    rt::Control* c = control(id);
+    if (!c || !m_form || c == m_form->focused())
+        return;
+    feed([c](rt::Form& form) { form.focus(*c); });
+    // Where the form keeps its focus elsewhere (or took no input now), the browser's focus goes
+    // back to it; the record of the event moved it only if the form's focus moved.
+    if (m_form && !m_form->ended() && m_form->focused() != c) {
+        m_json.clear();
+        m_json.begin_object();
+        write_focus(m_json);
+        m_json.end_object();
+        deliver(m_json);
+    }
+}
+
+void Window::grid_press(int id, int x, int y)
+{
+    rt::Control* c = control(id);
+    if (!c || c->kind() != Kind::Grid)
+        return;
+    for (auto& [grid, sheet] : m_sheets)
+        if (grid == c) {
+            const auto cell = sheet->cell_at(x, y);
+            feed([c, cell](rt::Form& form) { form.grid_click(static_cast<rt::FlexGrid&>(*c), cell.row, cell.col); });
+        }
+}
+
+void Window::edit(int id, std::string text)
+{
+    rt::Control* c = control(id);
+    if (!c || c->kind() != Kind::TextBox)
+        return;
+    feed([c, &text](rt::Form& form) { form.edit(static_cast<rt::TextBox&>(*c), std::move(text)); });
+}
+
+entrybox::Outcome Window::key_down(int target, std::string_view key, int modifiers)
+{
+    using Action = entrybox::Outcome::Action;
+    if (!m_form)
+        return {};
+    if (const auto navigation = navigation_key(key, modifiers)) {
+        const rt::Control* focused = m_form->focused();
+        const present::Move move
+            = present::move_of(*navigation, focused ? std::optional { focused->kind() } : std::nullopt);
+        if (move != present::Move::None) {
+            feed([&](rt::Form& form) { present::press(form, *navigation); });
+            return { Action::Discard, {} };
+        }
+    }
+    rt::Control* c = control(target);
+    if (!c || c->kind() != Kind::TextBox)
+        return {};
+    auto& box = static_cast<rt::TextBox&>(*c);
+    return entrybox::filter(typed_key_ascii(key, modifiers), [this, &box](std::int16_t code) -> std::int16_t {
+        if (!takes_input())
+            return 0;
+        m_form->advance_time(m_ticker.now());
+        return takes_input() ? m_form->key_press(box, code) : 0;
+    });
+}
+
+// ---- Services ----
+
+void Window::beep() { play_beep(); }

@@ -1,0 +1,85 @@
+#pragma once
+
+// A form's window in the page, and the form's host. The window is the page's DOM, which the
+// page's script (window.js) builds and redraws; this side describes it. On open it hands the
+// page the whole form (every control with its place from the presentation layer, its font,
+// colours, role and state); on each record of an event it hands over what the record names,
+// each named control whole through one path per kind of control; and it feeds the form every
+// action of the player that the page forwards, each after handing the form the time. The core
+// owns all the state, the keyboard focus included, and the presentation layer every rule of
+// how it shows: the window keeps no state that the core also holds and decides nothing about
+// looks or navigation, and the page draws what it is told.
+//
+// Controls are known to the page by their place in the form's order of creation.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "entrybox.h"
+#include "json.h"
+#include "present/narration.h"
+#include "runtime/form.h"
+#include "sheetview.h"
+#include "ticker.h"
+
+class Window : public rt::Host {
+public:
+    Window();
+    ~Window() override;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Shows a form that has been started: hands the page the whole window, with the focus
+    // where the core put it. A form that already ended shows nothing.
+    void open(rt::Form& form);
+
+    // Called once the program has ended, after its last record has gone to the page; the
+    // owner then tears the form and the window down (not from inside this call).
+    std::function<void()> on_ended;
+
+    // ---- Input from the page: each is one top-level event, the time first ----
+
+    void click(int id);
+    // The browser moved its focus onto a control by itself (a press on a button, a click into
+    // the entry box, an assistive tool).
+    void focus(int id);
+    // A press on the sheet at a point in CSS pixels from its top left corner.
+    void grid_press(int id, int x, int y);
+    // The player changed the entry box's text by typing, pasting, dropping or deleting.
+    void edit(int id, std::string text);
+    // A key pressed on control `target` (-1: on none). Navigation keys go to the presentation
+    // layer, characters typed into an entry box through its key filter.
+    entrybox::Outcome key_down(int target, std::string_view key, int modifiers);
+    // Hands the page a control's view again (after the browser changed the element by itself,
+    // as an input method does).
+    void refresh(int id);
+
+    // rt::Host
+    void update(const rt::Update& update) override;
+    void beep() override;
+
+private:
+    rt::Control* control(int id) const;
+    int id_of(const rt::Control* control) const;
+    bool takes_input() const;
+    template <class F>
+    void feed(F&& action);
+
+    void write_tree(Json& json, const rt::Control& control);
+    void write_design(Json& json, const rt::Control& control);
+    void write_view(Json& json, const rt::Control& control);
+    void write_focus(Json& json);
+    void deliver(Json& json);
+
+    rt::Form* m_form { nullptr };
+    std::vector<std::pair<const rt::FlexGrid*, std::unique_ptr<SheetView>>> m_sheets;
+    std::optional<present::Narrator> m_narrator;
+    Ticker m_ticker;
+    Json m_json;
+};

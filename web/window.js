@@ -1,0 +1,327 @@
+// The page's window: builds the form's DOM from the record that opens it, applies the record
+// of each event, and forwards every action of the player to the core (window.cpp). It draws
+// what the records say and decides nothing: the places, colours and texts, the focus, the tab
+// order and what each key means are the core's. Real elements stand for the controls: buttons,
+// radio buttons in a fieldset, a text input, labels, and a table for the sheet.
+'use strict';
+
+// The core's way in. Strings go over as UTF-8 in the core's memory.
+const core = {
+    withText(text, call) {
+        const size = Module.lengthBytesUTF8(text) + 1;
+        const pointer = Module._malloc(size);
+        Module.stringToUTF8(text, pointer, size);
+        try {
+            return call(pointer);
+        } finally {
+            Module._free(pointer);
+        }
+    },
+    start: () => Module._numora_start(),
+    click: (id) => Module._numora_click(id),
+    focus: (id) => Module._numora_focus(id),
+    gridPress: (id, x, y) => Module._numora_grid_press(id, x, y),
+    edit: (id, text) => core.withText(text, (pointer) => Module._numora_edit(id, pointer)),
+    refresh: (id) => Module._numora_refresh(id),
+    keyDown: (id, key, modifiers) => core.withText(key, (pointer) => Module._numora_key_down(id, pointer, modifiers)),
+    replacement: () => Module.UTF8ToString(Module._numora_replacement()),
+};
+
+// The open window: one entry per control, in the core's order of creation.
+const page = {
+    root: null,
+    controls: [], // {kind, element, focus (the element that takes the focus), entry, sheet}
+    applying: false, // true while a record is applied: the browser's echoes are not input
+    ended: false,
+};
+
+function controlOf(element) {
+    for (let node = element; node && node !== page.root; node = node.parentElement)
+        if (node.dataset && node.dataset.control !== undefined) return Number(node.dataset.control);
+    return -1;
+}
+
+function placeAt(element, rect, inFrame) {
+    // A control in a frame is placed from the frame's outer corner; the fieldset places its
+    // children inside its border.
+    const inset = inFrame ? 'var(--frame-border)' : '0px';
+    element.style.left = 'calc(' + rect[0] + 'px - ' + inset + ')';
+    element.style.top = 'calc(' + rect[1] + 'px - ' + inset + ')';
+    element.style.width = rect[2] + 'px';
+    element.style.height = rect[3] + 'px';
+}
+
+function build(design, named) {
+    const parent = design.container >= 0 ? page.controls[design.container].element : page.root;
+    const control = { kind: design.kind, element: null, focus: null };
+    page.controls[design.id] = control;
+    let element;
+    switch (design.kind) {
+        case 'button':
+            element = document.createElement('button');
+            element.type = 'button';
+            element.addEventListener('click', () => core.click(design.id));
+            break;
+        case 'option': {
+            element = document.createElement('label');
+            const radio = document.createElement('input');
+            radio.type = 'radio';
+            radio.name = 'group' + design.container;
+            radio.addEventListener('click', () => core.click(design.id));
+            control.radio = radio;
+            control.caption = document.createTextNode('');
+            element.append(radio, control.caption);
+            control.focus = radio;
+            break;
+        }
+        case 'frame':
+            element = document.createElement('fieldset');
+            control.legend = document.createElement('legend');
+            element.append(control.legend);
+            break;
+        case 'label':
+            element = document.createElement(named.has(design.id) ? 'label' : 'span');
+            break;
+        case 'entry':
+            element = document.createElement('input');
+            control.entry = new EntryBox(design.id, element, core);
+            element.id = 'entry' + design.id;
+            break;
+        case 'picture': {
+            // The picture at its own size from the box's corner; the box clips it to its own
+            // area (design.clip).
+            element = document.createElement('div');
+            const image = document.createElement('img');
+            image.src = design.picture + '.svg';
+            image.alt = '';
+            image.draggable = false;
+            placeAt(image, design.image, false);
+            element.append(image);
+            break;
+        }
+        case 'grid':
+            element = document.createElement('table');
+            control.sheet = new SheetView(design.id, element, core);
+            break;
+        default: // a timer shows nothing
+            return;
+    }
+    control.element = element;
+    control.focus = control.focus || element;
+    element.dataset.control = design.id;
+    element.classList.add('control', design.kind);
+    placeAt(element, design.rect, design.container >= 0);
+    element.style.font = design.font;
+    element.style.background = design.back;
+    element.style.color = design.fore;
+    parent.append(element);
+}
+
+function openWindow(window) {
+    page.root = document.getElementById('numora');
+    page.root.replaceChildren();
+    page.root.className = 'window';
+    page.controls = [];
+    page.ended = false;
+    document.title = window.title;
+    document.querySelector('link[rel=icon]').href = window.icon + '.svg';
+    const style = page.root.style;
+    style.width = window.rect[2] + 'px';
+    style.height = window.rect[3] + 'px';
+    style.font = window.font;
+    style.background = window.back;
+    style.color = window.fore;
+
+    // The labels that name an entry box are <label for> it.
+    const named = new Set(window.controls.filter((c) => c.label !== undefined).map((c) => c.label));
+    for (const design of window.controls) build(design, named);
+    for (const design of window.controls) {
+        if (design.label !== undefined) page.controls[design.label].element.htmlFor = 'entry' + design.id;
+        if (page.controls[design.id].element) show(design.id, design.view);
+    }
+    page.live = document.createElement('div');
+    page.live.className = 'announcement';
+    page.live.setAttribute('aria-live', 'polite');
+    page.root.append(page.live);
+}
+
+// One path per kind of control: everything it shows, from the core's view of it.
+function show(id, view) {
+    const control = page.controls[id];
+    const element = control && control.element;
+    if (!element) return;
+    element.hidden = !view.visible;
+    if (view.role) element.setAttribute('role', view.role);
+    if (view.name !== undefined) rename(id, view.name);
+    switch (control.kind) {
+        case 'button':
+            element.disabled = !view.enabled;
+            element.textContent = view.caption;
+            break;
+        case 'option':
+            control.radio.disabled = !view.enabled;
+            control.radio.checked = view.checked;
+            control.caption.data = view.caption;
+            break;
+        case 'frame':
+            control.legend.textContent = view.caption;
+            break;
+        case 'label':
+            element.textContent = view.caption;
+            element.style.textAlign = view.h;
+            break;
+        case 'entry':
+            element.disabled = !view.enabled;
+            control.entry.show(view);
+            break;
+        case 'grid':
+            placeAt(element, view.rect, false);
+            break;
+    }
+}
+
+// A control's accessible name, where its content does not give it.
+function rename(id, name) {
+    const element = page.controls[id].element;
+    if (name) element.setAttribute('aria-label', name);
+    else element.removeAttribute('aria-label');
+}
+
+function showSheet(sheet) {
+    const control = page.controls[sheet.id];
+    control.sheet.apply(sheet);
+    // The entry box edits the current cell: it names it as its active descendant, so that a
+    // screen reader follows the cursor while the focus stays in the box.
+    const active = sheet.current ? control.sheet.cellId(sheet.current[0], sheet.current[1]) : null;
+    for (const other of page.controls)
+        if (other && other.entry) {
+            other.element.setAttribute('aria-controls', control.element.id);
+            if (active) other.element.setAttribute('aria-activedescendant', active);
+            else other.element.removeAttribute('aria-activedescendant');
+        }
+}
+
+function applyFocus(id) {
+    const control = page.controls[id];
+    const target = control && control.focus;
+    if (target) {
+        if (document.activeElement !== target) target.focus({ preventScroll: true });
+    } else if (document.activeElement && page.root.contains(document.activeElement)) {
+        document.activeElement.blur();
+    }
+}
+
+// A record of the core: the window whole when it opens, then what each event changed.
+function apply(record) {
+    page.applying = true;
+    try {
+        if (record.open) openWindow(record.open);
+        for (const change of record.controls || []) show(change.id, change);
+        for (const sheet of record.sheets || []) showSheet(sheet);
+        if (record.focus !== undefined && !record.ended) applyFocus(record.focus);
+        for (const renamed of record.renamed || []) rename(renamed.id, renamed.name);
+        if (record.say) say(record.say);
+        if (record.error) page.error = record.error;
+        if (record.ended) page.ended = true;
+    } finally {
+        page.applying = false;
+    }
+}
+
+// The words of an event, in the live region; the same words again are said again.
+function say(words) {
+    page.live.replaceChildren(document.createTextNode(words));
+}
+
+// The program has ended and the core is torn down: the page says so, and can start it again.
+function showEnded() {
+    const root = document.getElementById('numora');
+    root.className = 'ended';
+    root.removeAttribute('style');
+    const message = document.createElement('p');
+    message.setAttribute('role', 'status');
+    message.textContent = page.error ? 'Numora has ended: ' + page.error : 'Numora has ended.';
+    const again = document.createElement('button');
+    again.type = 'button';
+    again.textContent = 'Start Numora again';
+    again.addEventListener('click', () => {
+        page.error = undefined;
+        core.start();
+    });
+    root.replaceChildren(message, again);
+    page.controls = [];
+    again.focus({ preventScroll: true });
+}
+
+// The program could not start: its WebAssembly did not load (a page opened from a file, which a
+// browser does not let fetch it) or the browser has none.
+function showFailure(what) {
+    const root = document.getElementById('numora');
+    root.className = 'ended';
+    root.removeAttribute('style');
+    const message = document.createElement('p');
+    message.setAttribute('role', 'alert');
+    message.textContent = location.protocol === 'file:'
+        ? 'Numora could not start: a browser loads its numora.wasm only from a web server (make web-run serves it).'
+        : 'Numora could not start: ' + what;
+    root.replaceChildren(message);
+}
+
+// ---- Input ----
+
+function modifiersOf(event) {
+    return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) | (event.metaKey ? 8 : 0)
+        | (event.getModifierState && event.getModifierState('AltGraph') ? 16 : 0);
+}
+
+// Keys with which the browser would scroll the page; none of them scrolls it while the window
+// is open (in the entry box the caret keys keep their work there).
+const scrolling = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End', ' ']);
+const caretKeys = new Set(['ArrowLeft', 'ArrowRight', 'Home', 'End', ' ']);
+
+document.addEventListener('keydown', (event) => {
+    if (page.ended || !page.root || page.controls.length === 0) return;
+    // A key that an input method takes goes to the composition, which the entry box refuses.
+    if (event.isComposing || event.keyCode === 229) return;
+    const id = controlOf(event.target);
+    const action = core.keyDown(id, event.key, modifiersOf(event));
+    if (action === 1 || action === 2) event.preventDefault();
+    if (action === 2) page.controls[id].entry.insert(core.replacement(), core);
+    if (action !== 0 || !scrolling.has(event.key)) return;
+    const control = page.controls[id];
+    const inEntry = control && control.entry;
+    const activates = control && event.key === ' ' && (control.kind === 'button' || control.kind === 'option');
+    if (!(inEntry && caretKeys.has(event.key)) && !activates) event.preventDefault();
+}, true);
+
+document.addEventListener('focusin', (event) => {
+    if (page.applying || page.ended) return;
+    const id = controlOf(event.target);
+    if (id >= 0) core.focus(id);
+});
+
+document.addEventListener('mousedown', (event) => {
+    // A press on what takes no focus (a label, the frame, the window's face) leaves the focus
+    // where it is, as on the desktop.
+    if (page.ended || !page.root || !page.root.contains(event.target)) return;
+    if (!event.target.closest('button, input, label.option, table')) event.preventDefault();
+});
+
+// ---- The core's side ----
+
+var Module = {
+    numoraApply: (text) => apply(JSON.parse(text)),
+    numoraBeep: beep,
+    numoraEnded: showEnded,
+    onAbort: showFailure,
+    // numora.wasm, compiled while it downloads; from a server that does not call it
+    // application/wasm, compiled once it is in; and where it cannot be had, the page says so.
+    instantiateWasm(imports, receive) {
+        const file = 'numora.wasm';
+        WebAssembly.instantiateStreaming(fetch(file), imports)
+            .catch(() => fetch(file).then((response) => response.arrayBuffer())
+                .then((bytes) => WebAssembly.instantiate(bytes, imports)))
+            .then((result) => receive(result.instance, result.module), (error) => showFailure(String(error)));
+        return {};
+    },
+};
