@@ -240,22 +240,41 @@ def launch(reader, numora):
     reader.wait_said(mark, "Start push button")
 
 
-def start_on_long_within_a_second(reader, numora):
-    mark = reader.mark()
+def choose_long(reader, numora):
     tab_to(numora, "radio button", "Short")
     key("Down", "Down")
     wait_for(lambda: numora.table.nRows == 11, "the long sheet")
-    key("Tab")  # from the last option back to Start
-    wait_for(lambda: numora.focused("push button", "Start"), "the focus back on Start")
-    reader.wait_said(mark, "Start push button")
+    tab_to(numora, "push button", "Start")  # from the last option Tab goes round to Start
+
+
+def start_within_a_second(reader, numora, what):
+    """Space on Start: Orca speaks the first cell's task within a second."""
     time.sleep(0.5)
     mark = reader.mark()
     key("space")
-    wait_for(lambda: len(numora.cell(0, 10)) == 1, "the digits of a new drill")
+    wait_for(lambda: len(numora.cell(0, 10)) == 1 and numora.cell(1, 1) == "", "the digits of a new drill")
     spoken = reader.wait_said(mark, numora.task(1, 1), patience=3)
     check(spoken - mark <= START_SPEECH_SECONDS,
           f"Orca spoke the first task {spoken - mark:.2f} s after Start: {reader.said_since(mark)!r}")
-    print(f"Start on Long: the first cell's task spoken after {spoken - mark:.3f} s")
+    print(f"Start on {what}: the first cell's task spoken after {spoken - mark:.3f} s")
+
+
+def start_on_long_within_a_second(reader, numora):
+    choose_long(reader, numora)
+    start_within_a_second(reader, numora, "Long")
+
+
+def start_again_on_a_full_long_sheet(reader, numora):
+    """Start wipes a hundred answers: their changes must not drown the words that matter."""
+    choose_long(reader, numora)
+    numora.start(reader)
+    mark = reader.mark()
+    key(*[k for r in range(1, 11) for c in range(1, 11) for k in [*str(numora.sum(r, c)), "Return"]])
+    reader.wait_said(mark, "Sheet done in", patience=60)  # typed faster than Orca speaks
+    mark = reader.mark()
+    tab_to(numora, "push button", "Start")
+    reader.wait_said(mark, "Start push button")
+    start_within_a_second(reader, numora, "a full Long sheet")
 
 
 def right_answer(reader, numora):
@@ -339,7 +358,7 @@ def quiet_under_a_busy_reader(reader, numora):
 
 
 CASES = {case.__name__: case for case in [
-    launch, start_on_long_within_a_second, right_answer, wrong_answer, refused_key, change_of_length,
+    launch, start_on_long_within_a_second, start_again_on_a_full_long_sheet, right_answer, wrong_answer, refused_key, change_of_length,
     end_of_a_short_sheet, quiet_under_a_busy_reader]}
 
 
