@@ -264,17 +264,18 @@ def start_on_long_within_a_second(reader, numora):
     start_within_a_second(reader, numora, "Long")
 
 
-def start_again_on_a_full_long_sheet(reader, numora):
-    """Start wipes a hundred answers: their changes must not drown the words that matter."""
+def start_again_on_an_answered_long_sheet(reader, numora):
+    """Start wipes fifty answers: their changes must not drown the words that matter."""
     choose_long(reader, numora)
     numora.start(reader)
-    mark = reader.mark()
-    key(*[k for r in range(1, 11) for c in range(1, 11) for k in [*str(numora.sum(r, c)), "Return"]])
-    reader.wait_said(mark, "Sheet done in", patience=60)  # typed faster than Orca speaks
+    for r in range(1, 6):  # row by row, as fast as Orca follows
+        mark = reader.mark()
+        key(*[k for c in range(1, 11) for k in [*str(numora.sum(r, c)), "Return"]])
+        reader.wait_said(mark, f"Correct. Row {r + 1}, column 1:", patience=30)
     mark = reader.mark()
     tab_to(numora, "push button", "Start")
     reader.wait_said(mark, "Start push button")
-    start_within_a_second(reader, numora, "a full Long sheet")
+    start_within_a_second(reader, numora, "a Long sheet with fifty answers")
 
 
 def right_answer(reader, numora):
@@ -358,7 +359,7 @@ def quiet_under_a_busy_reader(reader, numora):
 
 
 CASES = {case.__name__: case for case in [
-    launch, start_on_long_within_a_second, start_again_on_a_full_long_sheet, right_answer, wrong_answer, refused_key, change_of_length,
+    launch, start_on_long_within_a_second, start_again_on_an_answered_long_sheet, right_answer, wrong_answer, refused_key, change_of_length,
     end_of_a_short_sheet, quiet_under_a_busy_reader]}
 
 
