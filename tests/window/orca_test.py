@@ -12,6 +12,7 @@ NUMORA_SEED fixed and without QT_LINUX_ACCESSIBILITY_ALWAYS_ON, as on a desktop.
 """
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -22,7 +23,7 @@ import pyatspi
 
 SEED = "20240601"
 PATIENCE = 20  # seconds that any one awaited condition may take (Orca lags on a busy machine)
-ORCA_START_SECONDS = 30
+ORCA_START_SECONDS = 60  # another Orca of this user may have to end first
 START_SPEECH_SECONDS = 1.0  # Start on Long to the first cell's task
 
 
@@ -133,7 +134,8 @@ class ScreenReader:
     def resume(self):
         self.process.send_signal(signal.SIGCONT)
 
-    def stop(self):
+    def stop(self, keep=False):
+        """Ends Orca and its speech server; the speech and Orca's debug log are kept on request."""
         if self.process and self.process.poll() is None:
             self.process.send_signal(signal.SIGCONT)
             self.process.terminate()
@@ -150,6 +152,10 @@ class ScreenReader:
                 os.kill(int(pid.read().strip()), signal.SIGTERM)
         except (OSError, ValueError):
             pass
+        if keep:
+            print(f"Orca's speech and debug log: {self.dir}", file=sys.stderr)
+        else:
+            shutil.rmtree(self.dir, ignore_errors=True)
 
 
 class Numora:
@@ -368,6 +374,7 @@ def screen_reader_started_later(program):
     """Numora first, with no screen reader yet; then Orca, which must find it and speak it."""
     reader = ScreenReader()
     numora = Numora(program, reader_running=False)
+    passed = False
     try:
         time.sleep(1)
         reader.start()
@@ -377,9 +384,10 @@ def screen_reader_started_later(program):
         numora.attach()
         check(numora.find("table").name == "Sheet", "the sheet is not in the accessible tree")
         check(numora.stderr() == "", f"the program printed {numora.stderr()!r}")
+        passed = True
     finally:
         numora.stop()
-        reader.stop()
+        reader.stop(keep=not passed)
 
 
 def main():
@@ -393,6 +401,7 @@ def main():
             screen_reader_started_later(program)
         else:
             reader = ScreenReader()
+            passed = False
             try:
                 reader.start()
                 mark = reader.mark()
@@ -401,10 +410,11 @@ def main():
                     reader.wait_said(mark, "Start push button")
                     CASES[case](reader, numora)
                     check(numora.stderr() == "", f"the program printed {numora.stderr()!r}")
+                    passed = True
                 finally:
                     numora.stop()
             finally:
-                reader.stop()
+                reader.stop(keep=not passed)
     except (AssertionError, subprocess.SubprocessError) as failure:
         print(f"FAIL: {case}: {failure}", file=sys.stderr)
         return 1
