@@ -23,7 +23,17 @@ import pyatspi
 
 SEED = "20240601"
 PATIENCE = 20  # seconds that any one awaited condition may take (Orca lags on a busy machine)
-ORCA_START_SECONDS = 60  # another Orca of this user may have to end first
+ORCA_START_SECONDS = 30
+
+# Orca's own launcher (/usr/bin/orca), run as it is but for one check: it refuses to start while
+# any other Orca of the same user runs, anywhere on the machine. Each test has a bus of its own,
+# so the Orca of another session (another test, the user's own) is no concern of it.
+ORCA_IN_THIS_SESSION = """
+import runpy, sys
+main = runpy.run_path("/usr/bin/orca", run_name="orca_launcher")["main"]
+main.__globals__["otherOrcas"] = lambda: []
+sys.exit(main())
+"""
 START_SPEECH_SECONDS = 1.0  # Start on Long to the first cell's task
 
 
@@ -78,20 +88,10 @@ class ScreenReader:
         self.process = None
 
     def start(self):
-        # Orca runs once per user: one that another program of this user runs makes it end at
-        # once, so it is started again until it stays.
-        deadline = time.monotonic() + ORCA_START_SECONDS
-        while True:
-            self.process = subprocess.Popen(
-                ["orca", "--debug-file", os.path.join(self.dir, "orca-debug.txt"), "-u", os.path.join(self.dir, "prefs")],
-                env=self.environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            try:
-                self.process.wait(timeout=3)
-            except subprocess.TimeoutExpired:
-                break
-            if time.monotonic() > deadline:
-                raise AssertionError("Orca did not start: another Orca of this user runs")
-            time.sleep(1)
+        self.process = subprocess.Popen(
+            [sys.executable, "-c", ORCA_IN_THIS_SESSION, "--debug-file", os.path.join(self.dir, "orca-debug.txt"),
+             "-u", os.path.join(self.dir, "prefs")],
+            env=self.environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for(lambda: self.heard_since(0, "Screen reader on"), "Orca to speak", ORCA_START_SECONDS)
 
     def lines(self):
