@@ -1,6 +1,7 @@
 #include "accessible.h"
 
 #include <map>
+#include <optional>
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -334,27 +335,30 @@ public:
     bool unselectRow(int) override { return false; }
     bool unselectColumn(int) override { return false; }
 
-    // Forgets the cells that the grid no longer has; the others keep their ids. Each cell gone
-    // and each new one is told as a change of the table's children.
+    // Forgets the cells that the grid no longer has; the others keep their ids. The table
+    // manages its descendants (the bridge says so), so its tools keep none of its cells: one
+    // change of its children tells them of a new shape, naming the first cell added or removed.
     void modelChange(QAccessibleTableModelChangeEvent*) override
     {
-        const int old_cols = m_cols;
+        const int old_count = m_rows * m_cols, count = grid().Rows() * grid().Cols();
+        const QString children = QStringLiteral("ChildrenChanged");
+        if (count > old_count)
+            send_event(this, children, QStringLiteral("add"), old_count, 0,
+                object_data(cellAt(old_count / grid().Cols(), old_count % grid().Cols())));
+        std::optional<QVariant> first_removed;
         for (auto it = m_cells.begin(); it != m_cells.end();) {
             if (grid().contains(it->first.first, it->first.second)) {
                 ++it;
                 continue;
             }
-            send_event(this, QStringLiteral("ChildrenChanged"), QStringLiteral("remove"),
-                it->first.first * old_cols + it->first.second, 0,
-                object_data(QAccessible::accessibleInterface(it->second)));
+            if (!first_removed && it->first.first * m_cols + it->first.second == count)
+                first_removed = object_data(QAccessible::accessibleInterface(it->second));
             QAccessible::deleteAccessibleInterface(it->second);
             it = m_cells.erase(it);
         }
-        for (int row = 0; row < grid().Rows(); ++row)
-            for (int col = 0; col < grid().Cols(); ++col)
-                if (row >= m_rows || col >= m_cols)
-                    send_event(this, QStringLiteral("ChildrenChanged"), QStringLiteral("add"),
-                        row * grid().Cols() + col, 0, object_data(cellAt(row, col)));
+        if (count < old_count)
+            send_event(this, children, QStringLiteral("remove"), count, 0,
+                first_removed.value_or(reference_to(bridge_bus(), QStringLiteral("/org/a11y/atspi/null"))));
         m_rows = grid().Rows();
         m_cols = grid().Cols();
     }
@@ -475,8 +479,16 @@ void sheet_updated(QWidget* view, const rt::Update& update, present::SheetGeomet
         QAccessibleTableModelChangeEvent event(view, QAccessibleTableModelChangeEvent::ModelReset);
         QAccessible::updateAccessibility(&event);
     }
+    // The cells whose text changed, each by itself: but not when an event rewrote more of them
+    // than a row holds (Start, a new length), whose many events would flood a screen reader,
+    // which then drops the words that matter. Tools keep no cell of the table and read the new
+    // texts anew; the cell being typed into is told all the same.
+    std::size_t changed = 0;
     for (const rt::CellChange& cell : update.cells)
-        if (cell.grid == &grid)
+        changed += cell.grid == &grid ? 1 : 0;
+    for (const rt::CellChange& cell : update.cells)
+        if (cell.grid == &grid
+            && (changed <= static_cast<std::size_t>(grid.Cols()) || (cell.row == grid.Row() && cell.col == grid.Col())))
             notify(table->cellAt(cell.row, cell.col), QAccessible::NameChanged);
     if (update.current && update.current->grid == &grid
         && (previous.row != grid.Row() || previous.col != grid.Col())) {

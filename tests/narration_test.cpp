@@ -134,6 +134,15 @@ TEST(narration, each_event_in_words)
          },
             [](Form1& f) { answer_right(f); },
             "Correct. Sheet done in 0 seconds. Row 1, column 1: 4 plus 3, answer 7. The entry box holds 7.", "" },
+        // Start leaves the entry box as it is: the answer that stood in the first cell stays
+        // there, and what is typed next is added to it.
+        { "Start after a finished sheet: the old answer is still in the entry box",
+            [](Form1& f, Heard& h) {
+                h.start();
+                for (int c = 0; c < 30; ++c)
+                    answer_right(f);
+            },
+            [](Form1& f) { f.click(f.cmdStart); }, "Row 1, column 1: 1 plus 1. The entry box holds 7.", "" },
         { "Stop: the time at which the clock stands", [](Form1& f, Heard& h) {
              h.start();
              f.advance_time(f.now() + 1000);

@@ -3,13 +3,15 @@
 # top of the repository, and tests them under Wine:
 #
 #   1. the build: Numora.exe, its test build NumoraSeeded.exe, every tests/*_test.cpp as a test
-#      program, and seed_digits.exe; Numora.exe holds no trace of NUMORA_SEED;
+#      program, seed_digits.exe and read_accessible.exe; Numora.exe holds no trace of NUMORA_SEED;
 #   2. the version record, the icons and the manifest of Numora.exe, read back with pefile;
 #   3. the core's tests, each program under Wine;
 #   4. NumoraSeeded.exe under Wine on a private Xvfb: the window and its client size, the controls in
 #      place on a screenshot, and a short drill typed with real X key events (XTEST): Start, a
-#      letter that shows the warning sign, a wrong answer that leaves it, a right answer that
-#      moves the highlighted cell on, a pasted answer of 32,768 characters, a click on a cell, a sum typed half before and half after
+#      letter that shows the warning sign, a wrong answer that leaves it (the sheet and the sign
+#      read back through MSAA, as a screen reader reads them), a right answer that moves the
+#      highlighted cell on, a pasted answer of 32,768 characters, a click on a cell, a sum typed
+#      half before and half after
 #      a click away and back, Tab and an arrow key that choose a longer sheet, and a click on
 #      Exit that ends the program with status 0;
 #   5. the window again at 144 dots per inch: its size and the grid scale, the warning sign at
@@ -75,7 +77,7 @@ t=$SECONDS
 if timeout 600 cmake -S "$root/win32" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/win32/toolchain-mingw64.cmake" \
     -DNUMORA_WERROR=ON >"$build/configure.log" 2>&1 &&
     timeout 1800 cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1; then
-    pass "build of Numora.exe, NumoraSeeded.exe, the core's tests and seed_digits.exe ($((SECONDS - t)) s)"
+    pass "build of Numora.exe, NumoraSeeded.exe, the core's tests, seed_digits.exe and read_accessible.exe ($((SECONDS - t)) s)"
 else
     fail "build: see $build/configure.log and $build/build.log"
     tail -20 "$build/build.log" 2>/dev/null
@@ -267,6 +269,18 @@ check "Enter on Start begins the drill: the seconds count runs" until_shown 10 a
 xdotool key x
 check "a letter shows the warning sign" until_shown 5 at_least $pic1_box yellow 100
 
+# What a screen reader reads of Numora's own windows through MSAA (read_accessible.exe): the
+# sheet a table (role 24) named "Sheet" whose value tells the current cell, the sign an alert
+# (role 8) named by its meaning.
+read_accessible() { timeout 60 wine "$build/read_accessible.exe" 2>/dev/null | tr -d '\r'; }
+accessible=$(read_accessible)
+sheet_read=$(grep '^sheet ' <<<"$accessible")
+sign_read=$(grep '^sign ' <<<"$accessible")
+check "MSAA: the sheet is a table named Sheet, valued by its current cell (reads: $sheet_read)" \
+    grep -qE "^sheet 24 [^|]*\| Sheet \| Sheet, row 1, column 1: ${row_digits[0]} plus ${col_digits[0]}, empty$" <<<"$sheet_read"
+check "MSAA: the sign is an alert named Digits only after a letter (reads: $sign_read)" \
+    grep -qE "^sign 8 [^|]*\| Digits only \|" <<<"$sign_read"
+
 # A wrong answer: the 0 shows in the current cell as it is typed, and goes at Enter.
 xdotool key 0
 check "the entry shows in the current cell" until_shown 5 at_least $(cell_box 1 1) light 5
@@ -276,6 +290,9 @@ wrong_answer_kept() {
 }
 if until_shown 5 none_in $(cell_box 1 1) light; then
     check "a wrong answer leaves the warning sign and the current cell" wrong_answer_kept
+    sign_read=$(read_accessible | grep '^sign ')
+    check "MSAA: the sign is named Wrong answer after a wrong answer (reads: $sign_read)" \
+        grep -qE "^sign 8 [^|]*\| Wrong answer \|" <<<"$sign_read"
 else
     fail "a wrong answer empties the current cell"
 fi

@@ -3,6 +3,9 @@
 #include <algorithm> // std::max
 
 #include "accessible.h"
+
+#include <oleacc.h>
+
 #include "gdiobjects.h"
 #include "present/accessible.h"
 #include "present/look.h"
@@ -78,7 +81,7 @@ void SheetView::refresh()
     place(m_origin.x, m_origin.y);
     ShowWindow(m_hwnd, m_grid.shown() ? SW_SHOWNA : SW_HIDE);
     InvalidateRect(m_hwnd, nullptr, FALSE);
-    accessible::set_name(m_hwnd, present::sheet_summary(m_grid));
+    accessible::set_value(m_hwnd, present::sheet_summary(m_grid));
 }
 
 void SheetView::paint(HDC dc, const RECT& client) const
@@ -126,6 +129,13 @@ void SheetView::draw_cell(HDC dc, const present::SheetGeometry& sheet, std::int3
 LRESULT SheetView::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_GETOBJECT:
+        // A table named "Sheet", its value the current cell's summary.
+        if (const LRESULT object = accessible::get_object(m_hwnd, wParam, lParam, ROLE_SYSTEM_TABLE,
+                [this] { return present::name_of(m_grid.form(), m_grid); },
+                [this] { return present::sheet_summary(m_grid); }))
+            return object;
+        return DefWindowProcW(m_hwnd, message, wParam, lParam);
     case WM_ERASEBKGND:
         return 1; // the paint covers every pixel
     case WM_PAINT: {

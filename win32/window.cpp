@@ -2,6 +2,7 @@
 
 #include <commctrl.h> // SetWindowSubclass
 #include <imm.h> // ImmAssociateContextEx
+#include <oleacc.h> // ROLE_SYSTEM_ALERT
 
 #include <algorithm>
 #include <exception>
@@ -105,6 +106,7 @@ Window::~Window()
 void Window::show(rt::Form& form, int show_command)
 {
     m_form = &form;
+    m_narrator.emplace(form);
     if (!form.ended()) {
         create_window(show_command);
         return;
@@ -268,7 +270,7 @@ void Window::refresh(Native& native)
     }
     case rt::Kind::PictureBox:
         InvalidateRect(hwnd, nullptr, TRUE);
-        accessible::set_name(hwnd, present::name_of(*m_form, c));
+        accessible::set_name(hwnd, m_narrator->sign_name(c));
         break;
     case rt::Kind::Grid:
     case rt::Kind::Timer:
@@ -347,11 +349,22 @@ void Window::update(const rt::Update& update)
     for (const rt::CellChange& cell : update.cells)
         if (Native* native = native_of(cell.grid))
             native->dirty = true;
+    // The sign's meaning: a refused key or a wrong answer names it anew, and alerts.
+    const std::string alert = m_narrator->alert();
+    m_narrator->narrate(update);
+    const bool alerted = update.beeps > 0 && !m_narrator->alert().empty();
+    for (const auto& native : m_natives)
+        if (native->model->kind() == rt::Kind::PictureBox && (alerted || m_narrator->alert() != alert))
+            native->dirty = true;
     // The sheet's accessible name follows its current cell, its look the form's focus.
     for (const auto& native : m_natives)
         if (native->sheet && (update.current || update.focus_moved))
             native->dirty = true;
     refresh_dirty();
+    if (alerted)
+        for (const auto& native : m_natives)
+            if (native->model->kind() == rt::Kind::PictureBox && native->model->shown())
+                accessible::alert(native->hwnd);
     if (update.error) {
         ++m_busy;
         m_ticker.stop();
@@ -612,6 +625,14 @@ LRESULT CALLBACK Window::picture_proc(HWND hwnd, UINT message, WPARAM wParam, LP
     auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     Native* native = self ? self->native_of(hwnd) : nullptr;
     switch (message) {
+    case WM_GETOBJECT:
+        if (native) {
+            const rt::Control& sign = *native->model;
+            if (const LRESULT object = accessible::get_object(hwnd, wParam, lParam, ROLE_SYSTEM_ALERT,
+                    [self, &sign] { return self->m_narrator->sign_name(sign); }))
+                return object;
+        }
+        break;
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:

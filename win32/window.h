@@ -37,6 +37,7 @@
 #include "keys.h"
 #include "pictures.h"
 #include "present/geometry.h"
+#include "present/narration.h"
 #include "runtime/form.h"
 #include "runtime/host.h"
 #include "sheetview.h"
@@ -100,6 +101,8 @@ private:
 
     HINSTANCE m_instance;
     rt::Form* m_form { nullptr };
+    // What each event means for a player who hears the window: the sign's meaning, here.
+    std::optional<present::Narrator> m_narrator;
     HWND m_hwnd { nullptr };
     GdiObjects m_gdi;
     Pictures m_pictures;

@@ -240,9 +240,10 @@ def accessible_tree(numora):
         numora.click(numora.find("radio button", "Long"))
         wait_for(lambda: numora.table.nRows == 11, "the long sheet's eleven rows")
         heard.pump()
-        added = [e for e in heard.events if e.type.startswith("object:children-changed:add")
-                 and e.source.getRoleName() == "table"]
-        check(len(added) == 7 * 11, f"the seven new rows raised {len(added)} children-changed:add for the table")
+        # One change of the children, naming the first new cell: row 4, column 0, index 44.
+        added = [(e.detail1, e.any_data.name) for e in heard.events
+                 if e.type.startswith("object:children-changed:add") and e.source.getRoleName() == "table"]
+        check(added == [(44, "4")], f"the seven new rows raised children-changed:add {added}")
         numora.click(numora.table.getAccessibleAt(5, 4))
         wait_for(lambda: has_state(numora.table.getAccessibleAt(5, 4), pyatspi.STATE_SELECTED), "the clicked cell")
         heard.pump()

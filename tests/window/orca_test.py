@@ -12,6 +12,7 @@ NUMORA_SEED fixed and without QT_LINUX_ACCESSIBILITY_ALWAYS_ON, as on a desktop.
 """
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -21,8 +22,18 @@ import time
 import pyatspi
 
 SEED = "20240601"
-PATIENCE = 10  # seconds that any one awaited condition may take
+PATIENCE = 20  # seconds that any one awaited condition may take (Orca lags on a busy machine)
 ORCA_START_SECONDS = 30
+
+# Orca's own launcher (/usr/bin/orca), run as it is but for one check: it refuses to start while
+# any other Orca of the same user runs, anywhere on the machine. Each test has a bus of its own,
+# so the Orca of another session (another test, the user's own) is no concern of it.
+ORCA_IN_THIS_SESSION = """
+import runpy, sys
+main = runpy.run_path("/usr/bin/orca", run_name="orca_launcher")["main"]
+main.__globals__["otherOrcas"] = lambda: []
+sys.exit(main())
+"""
 START_SPEECH_SECONDS = 1.0  # Start on Long to the first cell's task
 
 
@@ -77,20 +88,10 @@ class ScreenReader:
         self.process = None
 
     def start(self):
-        # Orca runs once per user: one that another program of this user runs makes it end at
-        # once, so it is started again until it stays.
-        deadline = time.monotonic() + ORCA_START_SECONDS
-        while True:
-            self.process = subprocess.Popen(
-                ["orca", "--debug-file", os.path.join(self.dir, "orca-debug.txt"), "-u", os.path.join(self.dir, "prefs")],
-                env=self.environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            try:
-                self.process.wait(timeout=3)
-            except subprocess.TimeoutExpired:
-                break
-            if time.monotonic() > deadline:
-                raise AssertionError("Orca did not start: another Orca of this user runs")
-            time.sleep(1)
+        self.process = subprocess.Popen(
+            [sys.executable, "-c", ORCA_IN_THIS_SESSION, "--debug-file", os.path.join(self.dir, "orca-debug.txt"),
+             "-u", os.path.join(self.dir, "prefs")],
+            env=self.environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for(lambda: self.heard_since(0, "Screen reader on"), "Orca to speak", ORCA_START_SECONDS)
 
     def lines(self):
@@ -133,7 +134,8 @@ class ScreenReader:
     def resume(self):
         self.process.send_signal(signal.SIGCONT)
 
-    def stop(self):
+    def stop(self, keep=False):
+        """Ends Orca and its speech server; the speech and Orca's debug log are kept on request."""
         if self.process and self.process.poll() is None:
             self.process.send_signal(signal.SIGCONT)
             self.process.terminate()
@@ -150,6 +152,10 @@ class ScreenReader:
                 os.kill(int(pid.read().strip()), signal.SIGTERM)
         except (OSError, ValueError):
             pass
+        if keep:
+            print(f"Orca's speech and debug log: {self.dir}", file=sys.stderr)
+        else:
+            shutil.rmtree(self.dir, ignore_errors=True)
 
 
 class Numora:
@@ -232,6 +238,7 @@ def tab_to(numora, role, name):
 
 
 def launch(reader, numora):
+    reader.wait_said(0, "Numora frame. Start push button")
     mark = reader.mark()
     key("Tab")
     reader.wait_said(mark, "Exit push button")
@@ -240,22 +247,42 @@ def launch(reader, numora):
     reader.wait_said(mark, "Start push button")
 
 
-def start_on_long_within_a_second(reader, numora):
-    mark = reader.mark()
+def choose_long(reader, numora):
     tab_to(numora, "radio button", "Short")
     key("Down", "Down")
     wait_for(lambda: numora.table.nRows == 11, "the long sheet")
-    key("Tab")  # from the last option back to Start
-    wait_for(lambda: numora.focused("push button", "Start"), "the focus back on Start")
-    reader.wait_said(mark, "Start push button")
+    tab_to(numora, "push button", "Start")  # from the last option Tab goes round to Start
+
+
+def start_within_a_second(reader, numora, what):
+    """Space on Start: Orca speaks the first cell's task within a second."""
     time.sleep(0.5)
     mark = reader.mark()
     key("space")
-    wait_for(lambda: len(numora.cell(0, 10)) == 1, "the digits of a new drill")
+    wait_for(lambda: len(numora.cell(0, 10)) == 1 and numora.cell(1, 1) == "", "the digits of a new drill")
     spoken = reader.wait_said(mark, numora.task(1, 1), patience=3)
     check(spoken - mark <= START_SPEECH_SECONDS,
           f"Orca spoke the first task {spoken - mark:.2f} s after Start: {reader.said_since(mark)!r}")
-    print(f"Start on Long: the first cell's task spoken after {spoken - mark:.3f} s")
+    print(f"Start on {what}: the first cell's task spoken after {spoken - mark:.3f} s")
+
+
+def start_on_long_within_a_second(reader, numora):
+    choose_long(reader, numora)
+    start_within_a_second(reader, numora, "Long")
+
+
+def start_again_on_an_answered_long_sheet(reader, numora):
+    """Start wipes fifty answers: their changes must not drown the words that matter."""
+    choose_long(reader, numora)
+    numora.start(reader)
+    for r in range(1, 6):  # row by row, as fast as Orca follows
+        mark = reader.mark()
+        key(*[k for c in range(1, 11) for k in [*str(numora.sum(r, c)), "Return"]])
+        reader.wait_said(mark, f"Correct. Row {r + 1}, column 1:", patience=30)
+    mark = reader.mark()
+    tab_to(numora, "push button", "Start")
+    reader.wait_said(mark, "Start push button")
+    start_within_a_second(reader, numora, "a Long sheet with fifty answers")
 
 
 def right_answer(reader, numora):
@@ -339,7 +366,7 @@ def quiet_under_a_busy_reader(reader, numora):
 
 
 CASES = {case.__name__: case for case in [
-    launch, start_on_long_within_a_second, right_answer, wrong_answer, refused_key, change_of_length,
+    launch, start_on_long_within_a_second, start_again_on_an_answered_long_sheet, right_answer, wrong_answer, refused_key, change_of_length,
     end_of_a_short_sheet, quiet_under_a_busy_reader]}
 
 
@@ -347,6 +374,7 @@ def screen_reader_started_later(program):
     """Numora first, with no screen reader yet; then Orca, which must find it and speak it."""
     reader = ScreenReader()
     numora = Numora(program, reader_running=False)
+    passed = False
     try:
         time.sleep(1)
         reader.start()
@@ -356,9 +384,10 @@ def screen_reader_started_later(program):
         numora.attach()
         check(numora.find("table").name == "Sheet", "the sheet is not in the accessible tree")
         check(numora.stderr() == "", f"the program printed {numora.stderr()!r}")
+        passed = True
     finally:
         numora.stop()
-        reader.stop()
+        reader.stop(keep=not passed)
 
 
 def main():
@@ -372,19 +401,20 @@ def main():
             screen_reader_started_later(program)
         else:
             reader = ScreenReader()
+            passed = False
             try:
                 reader.start()
                 mark = reader.mark()
                 numora = Numora(program)
                 try:
-                    reader.wait_said(mark, "Numora frame")
                     reader.wait_said(mark, "Start push button")
                     CASES[case](reader, numora)
                     check(numora.stderr() == "", f"the program printed {numora.stderr()!r}")
+                    passed = True
                 finally:
                     numora.stop()
             finally:
-                reader.stop()
+                reader.stop(keep=not passed)
     except (AssertionError, subprocess.SubprocessError) as failure:
         print(f"FAIL: {case}: {failure}", file=sys.stderr)
         return 1

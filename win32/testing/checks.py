@@ -134,7 +134,8 @@ def check_pe(path, version, version_text):
     problems = []
     if pe.OPTIONAL_HEADER.Subsystem != 2:
         problems.append("subsystem %d" % pe.OPTIONAL_HEADER.Subsystem)
-    system = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "imm32.dll", "msvcrt.dll"}
+    system = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "imm32.dll", "msvcrt.dll",
+              "oleacc.dll", "oleaut32.dll", "ole32.dll"}  # the last three: accessibility (MSAA)
     dlls = {entry.dll.decode().lower() for entry in pe.DIRECTORY_ENTRY_IMPORT}
     if not dlls <= system:
         problems.append("imports %s" % sorted(dlls - system))
