@@ -121,13 +121,13 @@ class Bench:
 
     def key(self, digit):
         b = self.browser
-        spec = dict(key=digit, code="Digit" + digit, windowsVirtualKeyCode=48 + int(digit))
-        b.send("Input.dispatchKeyEvent", type="keyDown", text=digit, **spec)
-        b.send("Input.dispatchKeyEvent", type="keyUp", **spec)
+        keyinfo = dict(key=digit, code="Digit" + digit, windowsVirtualKeyCode=48 + int(digit))
+        b.send("Input.dispatchKeyEvent", type="keyDown", text=digit, **keyinfo)
+        b.send("Input.dispatchKeyEvent", type="keyUp", **keyinfo)
         time.sleep(0.05)  # the digit's frame is painted before the Backspace comes
-        spec = dict(key="Backspace", code="Backspace", windowsVirtualKeyCode=8)
-        b.send("Input.dispatchKeyEvent", type="rawKeyDown", **spec)
-        b.send("Input.dispatchKeyEvent", type="keyUp", **spec)
+        keyinfo = dict(key="Backspace", code="Backspace", windowsVirtualKeyCode=8)
+        b.send("Input.dispatchKeyEvent", type="rawKeyDown", **keyinfo)
+        b.send("Input.dispatchKeyEvent", type="keyUp", **keyinfo)
 
     def keys(self, count):
         for i in range(count):

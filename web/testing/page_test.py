@@ -117,16 +117,16 @@ class Page:
         return self.browser.wait_for(expression, timeout)
 
     def key(self, name, modifiers=0):
-        spec = dict(KEYS[name])
-        kind = "keyDown" if "text" in spec else "rawKeyDown"
+        keyinfo = dict(KEYS[name])
+        kind = "keyDown" if "text" in keyinfo else "rawKeyDown"
         if modifiers & (CTRL | 4):
-            spec.pop("text", None)
+            keyinfo.pop("text", None)
             kind = "rawKeyDown"
-        extra = spec.pop("commands", None)
+        extra = keyinfo.pop("commands", None)
         b = self.browser
-        b.send("Input.dispatchKeyEvent", type=kind, modifiers=modifiers, **spec, **({"commands": extra} if extra else {}))
-        spec.pop("text", None)
-        b.send("Input.dispatchKeyEvent", type="keyUp", modifiers=modifiers, **spec)
+        b.send("Input.dispatchKeyEvent", type=kind, modifiers=modifiers, **keyinfo, **({"commands": extra} if extra else {}))
+        keyinfo.pop("text", None)
+        b.send("Input.dispatchKeyEvent", type="keyUp", modifiers=modifiers, **keyinfo)
 
     def type(self, text, keypad=False):
         for c in text:
