@@ -27,7 +27,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QLineEdit>
 #include <QTest>
 
 #include "app/form1.h"
@@ -93,7 +92,7 @@ int main(int argc, char* argv[])
         return 1;
     form.click(form.cmdStart);
     QCoreApplication::processEvents();
-    auto* entry = static_cast<QLineEdit*>(window.widget(form.Text1));
+    QWidget* entry = window.widget(form.Text1);
     QWidget* sheet = window.widget(form.MSFlexGrid1);
     PaintWatch watch;
     sheet->installEventFilter(&watch);

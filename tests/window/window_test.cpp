@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QRadioButton>
@@ -21,6 +20,7 @@
 #include <QTest>
 
 #include "app/form1.h"
+#include "qt/entrybox.h"
 #include "qt/sheetview.h"
 #include "qt/window.h"
 #include "runtime/commandbutton.h"
@@ -461,11 +461,11 @@ void WindowTest::mouse_focus_goes_through_the_core()
     QCOMPARE(m_app->form.MSFlexGrid1.Row(), 2);
     QCOMPARE(m_app->form.MSFlexGrid1.Col(), 3);
     QTRY_COMPARE(QApplication::focusWidget(), entry);
-    QCOMPARE(static_cast<QLineEdit*>(entry)->text(), QString());
+    QCOMPARE(static_cast<EntryBox*>(entry)->text(), QString());
 
     QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(1, 1).center());
     QTRY_COMPARE(QApplication::focusWidget(), entry);
-    QCOMPARE(static_cast<QLineEdit*>(entry)->text(), QStringLiteral("7"));
+    QCOMPARE(static_cast<EntryBox*>(entry)->text(), QStringLiteral("7"));
 }
 
 // Down and Right step to the next option of the frame in tab order, Up and Left to the previous,
@@ -561,7 +561,7 @@ void WindowTest::entry_keys()
     QFETCH(QString, text);
     QFETCH(bool, warned);
     QTest::mouseClick(m_app->widget("cmdStart"), Qt::LeftButton);
-    auto* entry = static_cast<QLineEdit*>(m_app->widget("Text1"));
+    auto* entry = static_cast<EntryBox*>(m_app->widget("Text1"));
     QTRY_VERIFY(entry->hasFocus());
     for (const KeyStroke& key : keys)
         QTest::sendKeyEvent(QTest::Click, entry, key.key, key.text, key.modifiers);
@@ -581,7 +581,7 @@ void WindowTest::input_method_cannot_compose_past_the_key_filter()
     QInputMethodEvent composed;
     composed.setCommitString(QStringLiteral("x"));
     QApplication::sendEvent(entry, &composed);
-    QCOMPARE(static_cast<QLineEdit*>(entry)->text(), QString());
+    QCOMPARE(static_cast<EntryBox*>(entry)->text(), QString());
     QCOMPARE(m_app->form.Text1.Text(), "");
 }
 
