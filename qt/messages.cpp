@@ -23,8 +23,11 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& me
         return;
     // Qt's accessibility bridge hands every key to the screen reader first and waits a moment
     // for its answer; a screen reader busy speaking answers late, the key goes on to the window
-    // all the same, and the bridge reports the late answer ("NoReply") here.
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("QSpiApplication::keyEventError")))
+    // all the same, and the bridge reports the missing answer ("NoReply") here, and the late
+    // one when it comes.
+    if (type == QtWarningMsg
+        && (message.startsWith(QLatin1String("QSpiApplication::keyEventError"))
+            || message.startsWith(QLatin1String("QSpiApplication::notifyKeyboardListenerCallback with no queued key"))))
         return;
     // The display went away: one line, and the end, before Qt's own line and exit. Qt may find
     // the broken connection on two threads at once; the first one says it and ends the program,

@@ -21,7 +21,7 @@ import time
 import pyatspi
 
 SEED = "20240601"
-PATIENCE = 10  # seconds that any one awaited condition may take
+PATIENCE = 20  # seconds that any one awaited condition may take (Orca lags on a busy machine)
 ORCA_START_SECONDS = 30
 START_SPEECH_SECONDS = 1.0  # Start on Long to the first cell's task
 
@@ -232,6 +232,7 @@ def tab_to(numora, role, name):
 
 
 def launch(reader, numora):
+    reader.wait_said(0, "Numora frame. Start push button")
     mark = reader.mark()
     key("Tab")
     reader.wait_said(mark, "Exit push button")
@@ -377,7 +378,6 @@ def main():
                 mark = reader.mark()
                 numora = Numora(program)
                 try:
-                    reader.wait_said(mark, "Numora frame")
                     reader.wait_said(mark, "Start push button")
                     CASES[case](reader, numora)
                     check(numora.stderr() == "", f"the program printed {numora.stderr()!r}")
