@@ -461,8 +461,7 @@ void EntryBox::caret_moved(bool selection_changed)
             event.setCursorPosition(cursorPosition());
             notify(event);
         }
-        QAccessibleTextCursorEvent event(this, cursorPosition());
-        notify(event);
+        tell_tools(std::nullopt, false, true);
     }
 }
 
@@ -666,6 +665,7 @@ void EntryBox::tell_tools(const std::optional<Edit>& edit, bool text_changed, bo
 {
     if (!QAccessible::isActive()) {
         m_heard_valid = false;
+        m_told_caret = -1;
         m_heard.clear();
         return;
     }
@@ -690,8 +690,9 @@ void EntryBox::tell_tools(const std::optional<Edit>& edit, bool text_changed, bo
         m_heard = now;
         m_heard_valid = true;
     }
-    if (caret_changed) {
-        QAccessibleTextCursorEvent event(this, cursorPosition());
+    if (caret_changed && cursorPosition() != m_told_caret) {
+        m_told_caret = cursorPosition();
+        QAccessibleTextCursorEvent event(this, m_told_caret);
         notify(event);
     }
 }

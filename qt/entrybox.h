@@ -123,5 +123,6 @@ private:
     // what a change removed (a tool that listens is sent the text anyway).
     QString m_heard;
     bool m_heard_valid { false };
+    int m_told_caret { -1 }; // the caret as last told, told again only where it moved
     void tell_tools(const std::optional<Edit>& edit, bool text_changed, bool caret_changed);
 };
