@@ -12,7 +12,9 @@
 //              (here: a right answer, so the cursor moves on and the sign stays hidden);
 //   repaint_ms the repaint after Enter;
 //   hwm_growth_kib  the growth of the process's peak memory (VmHWM) from just before the text
-//              was made to the end, and text_kib the text's own size (one byte a character).
+//              was made to the end, and text_kib the text's own size (one byte a character);
+//   paste_growth_kib  the same from once the clipboard holds the text (as UTF-16, here in this
+//              process, in a real paste in the copying program's), the peak reset there.
 //
 // Each figure is printed as one line "name value". bench/run.sh --only paste runs it once per
 // size, each in a fresh process.
@@ -27,7 +29,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QLineEdit>
 #include <QTest>
 
 #include "app/form1.h"
@@ -93,7 +94,7 @@ int main(int argc, char* argv[])
         return 1;
     form.click(form.cmdStart);
     QCoreApplication::processEvents();
-    auto* entry = static_cast<QLineEdit*>(window.widget(form.Text1));
+    QWidget* entry = window.widget(form.Text1);
     QWidget* sheet = window.widget(form.MSFlexGrid1);
     PaintWatch watch;
     sheet->installEventFilter(&watch);
@@ -106,6 +107,10 @@ int main(int argc, char* argv[])
     QGuiApplication::clipboard()->setText(text);
     text.clear();
     text.squeeze();
+    // The clipboard's own copy of the text is this process's here (in a real paste it is the
+    // copying program's): the peak is also counted anew from this point, the paste's own growth.
+    const bool hwm_reset = static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5");
+    const long rss_pasting = status_kib("VmRSS");
 
     double t = now_ms();
     // As X delivers it: Ctrl+V types the control code 22, which the key filter lets pass.
@@ -125,6 +130,8 @@ int main(int argc, char* argv[])
     std::printf("text_kib %.1f\n", static_cast<double>(bytes) / 1024);
     std::printf("paste_ms %.2f\nenter_ms %.2f\nrepaint_ms %.2f\n", paste_ms, enter_ms, repaint_ms);
     std::printf("hwm_growth_kib %ld\n", status_kib("VmHWM") - hwm_before);
+    if (hwm_reset)
+        std::printf("paste_growth_kib %ld\n", status_kib("VmHWM") - rss_pasting);
     std::printf("arrived %d\nright %d\n", arrived ? 1 : 0, right ? 1 : 0);
     return arrived && right ? 0 : 1;
 }

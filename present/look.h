@@ -66,9 +66,10 @@ std::string_view shown_text(std::string_view text, HAlign align, int room);
 // What an entry box shows. When its text differs from what the native box holds, the front-end
 // MUST set the text and put the caret at `caret`: after a text that the program sets, the caret
 // is at its end, in every front-end. While the texts agree (the player's own typing) it MUST
-// leave the caret and the selection alone.
+// leave the caret and the selection alone. `text` is the box's own text, not a copy: it stays
+// valid until the text changes, and a front-end that draws it itself need keep none of it.
 struct EntryView {
-    std::string text;
+    std::string_view text;
     std::size_t caret { 0 }; // in UTF-16 code units from the start, as every toolkit counts
 };
 EntryView entry_view(const rt::TextBox& box);

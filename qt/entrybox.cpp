@@ -1,42 +1,594 @@
 #include "entrybox.h"
 
-#include <limits>
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QSignalBlocker>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTextLayout>
 
 #include "keys.h"
 
-EntryBox::EntryBox(QWidget* parent)
-    : QLineEdit(parent)
+namespace {
+
+// QLineEdit's margins between its contents rectangle and its text.
+constexpr int horizontal_margin = 2;
+
+bool lead(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+std::size_t next_char(std::string_view text, std::size_t at)
 {
-    // A text box holds text of any length; QLineEdit would cut it at 32,767 characters.
-    setMaxLength(std::numeric_limits<int>::max());
+    if (at >= text.size())
+        return text.size();
+    do
+        ++at;
+    while (at < text.size() && !lead(text[at]));
+    return at;
+}
+
+std::size_t previous_char(std::string_view text, std::size_t at)
+{
+    if (at == 0)
+        return 0;
+    do
+        --at;
+    while (at > 0 && !lead(text[at]));
+    return at;
+}
+
+std::size_t forward(std::string_view text, std::size_t at, std::size_t count)
+{
+    for (std::size_t n = 0; n < count && at < text.size(); ++n)
+        at = next_char(text, at);
+    return at;
+}
+
+std::size_t backward(std::string_view text, std::size_t at, std::size_t count)
+{
+    for (std::size_t n = 0; n < count && at > 0; ++n)
+        at = previous_char(text, at);
+    return at;
+}
+
+int units(std::string_view text) { return static_cast<int>(present::utf16_length(text)); }
+
+// The byte offset of the first `count` UTF-16 code units of `text`.
+std::size_t bytes_of_units(std::string_view text, std::size_t count)
+{
+    std::size_t at = 0;
+    while (at < text.size() && count > 0) {
+        const std::size_t width = static_cast<unsigned char>(text[at]) >= 0xF0 ? 2 : 1;
+        if (width > count)
+            break;
+        count -= width;
+        at = next_char(text, at);
+    }
+    return at;
+}
+
+// FNV-1a: tells the core's text that the box shows from another, without a copy of it.
+std::uint64_t fingerprint(std::string_view text)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+// UTF-16 to UTF-8, a lone surrogate as U+FFFD, as QString::toUtf8 does.
+template <class Out>
+void each_utf8(QStringView in, Out&& out)
+{
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        char32_t c = in[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < in.size() && QChar::isLowSurrogate(in[i + 1].unicode()))
+            c = QChar::surrogateToUcs4(static_cast<char16_t>(c), in[++i].unicode());
+        else if (QChar::isSurrogate(c))
+            c = 0xFFFD;
+        if (c < 0x80) {
+            out(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out(static_cast<char>(0xC0 | (c >> 6)));
+            out(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out(static_cast<char>(0xE0 | (c >> 12)));
+            out(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out(static_cast<char>(0xF0 | (c >> 18)));
+            out(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+}
+
+std::size_t utf8_size(QStringView in)
+{
+    std::size_t size = 0;
+    each_utf8(in, [&](char) { ++size; });
+    return size;
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+void notify(QAccessibleEvent& event) { QAccessible::updateAccessibility(&event); }
+
+} // namespace
+
+// ---- The part shown ----
+
+struct EntryBox::Shown {
+    std::size_t from;
+    std::string_view part;
+    std::unique_ptr<QTextLayout> owned { std::make_unique<QTextLayout>() };
+    QTextLayout& layout { *owned };
+    // The x of a byte offset of the text, from the part's start (clamped to the part).
+    qreal x_of(std::size_t at) const
+    {
+        const std::size_t within = std::clamp(at, from, from + part.size()) - from;
+        return layout.lineAt(0).cursorToX(units(part.substr(0, within)));
+    }
+    qreal width() const { return layout.lineAt(0).naturalTextWidth(); }
+};
+
+EntryBox::Shown EntryBox::shown_from(std::size_t from, std::size_t to) const
+{
+    Shown shown { from, m_text.substr(from, to - from) };
+    QString drawn = QString::fromUtf8(shown.part.data(), static_cast<qsizetype>(shown.part.size()));
+    // As a desktop's line edit does: controls draw as spaces, rather than as boxes.
+    for (QChar& c : drawn)
+        if ((c.unicode() < 0x20 && c.unicode() != 0x09) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+            || c == QChar::ObjectReplacementCharacter)
+            c = QLatin1Char(' ');
+    shown.layout.setText(drawn);
+    shown.layout.setFont(font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    shown.layout.setTextOption(option);
+    shown.layout.setCacheEnabled(true);
+    shown.layout.beginLayout();
+    QTextLine line = shown.layout.createLine();
+    line.setLineWidth(1e6);
+    line.setPosition(QPointF(0, 0));
+    shown.layout.endLayout();
+    return shown;
+}
+
+// ---- Building ----
+
+EntryBox::EntryBox(QWidget* parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_MacShowFocusRect);
+    setBackgroundRole(QPalette::Base);
+    setCursor(Qt::IBeamCursor);
+    setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
+    m_print = fingerprint({});
 }
 
 void EntryBox::set_input_method_off(bool off)
 {
     m_input_method_off = off;
-    // Not enough by itself (QLineEdit still answers that it takes input methods), hence the
-    // two overrides below.
     setAttribute(Qt::WA_InputMethodEnabled, !off);
+}
+
+void EntryBox::setAlignment(Qt::Alignment alignment)
+{
+    if (alignment == m_alignment)
+        return;
+    m_alignment = alignment;
+    keep_caret_in_view();
+    update();
 }
 
 void EntryBox::show_text(const present::EntryView& view)
 {
-    const QString text = QString::fromStdString(view.text);
-    if (this->text() == text)
+    const std::uint64_t print = fingerprint(view.text);
+    const bool own = m_edit && m_edit->print == print && m_edit->size == view.text.size();
+    const bool same = print == m_print && view.text.size() == m_text.size();
+    m_text = view.text; // the text that the box showed is no longer read: it may be gone
+    m_print = print;
+    if (own) {
+        m_caret = m_anchor = m_edit->caret;
+    } else if (!same) {
+        m_caret = m_anchor = bytes_of_units(m_text, view.caret);
+        m_first = 0;
+    } else {
+        m_caret = std::min(m_caret, m_text.size());
+        m_anchor = std::min(m_anchor, m_text.size());
+    }
+    keep_caret_in_view();
+    update();
+    if (own || !same)
+        tell_tools(own ? m_edit : std::nullopt, true, true);
+}
+
+QString EntryBox::text() const { return QString::fromUtf8(m_text.data(), static_cast<qsizetype>(m_text.size())); }
+
+int EntryBox::cursorPosition() const { return units(m_text.substr(0, m_caret)); }
+
+void EntryBox::selection_units(int* start, int* end) const
+{
+    *start = units(m_text.substr(0, selection_start()));
+    *end = *start + units(m_text.substr(selection_start(), selection_end() - selection_start()));
+}
+
+void EntryBox::set_selection_units(int start, int end)
+{
+    select(bytes_of_units(m_text, static_cast<std::size_t>(std::max(start, 0))),
+        bytes_of_units(m_text, static_cast<std::size_t>(std::max(end, 0))));
+}
+
+void EntryBox::replace_units(int start, int end, const QString& text)
+{
+    const std::size_t from = bytes_of_units(m_text, static_cast<std::size_t>(std::max(start, 0)));
+    const std::size_t to = bytes_of_units(m_text, static_cast<std::size_t>(std::max(end, start)));
+    replace(from, std::max(from, to), text);
+}
+
+// ---- Drawing ----
+
+void EntryBox::init_style_option(QStyleOptionFrame* option) const
+{
+    option->initFrom(this);
+    option->rect = contentsRect();
+    option->lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, option, this);
+    option->midLineWidth = 0;
+    option->state |= QStyle::State_Sunken;
+    option->features = QStyleOptionFrame::None;
+}
+
+// The line that the text sits on, as QLineEdit places it: within the style's contents
+// rectangle, less the margins, centred vertically.
+QRect EntryBox::line_rect() const
+{
+    QStyleOptionFrame panel;
+    init_style_option(&panel);
+    const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+    const int height = fontMetrics().height();
+    int top = r.y() + (r.height() - height + 1) / 2;
+    if (m_alignment & Qt::AlignTop)
+        top = r.y() + 1;
+    else if (m_alignment & Qt::AlignBottom)
+        top = r.y() + r.height() - height - 1;
+    return { r.x() + horizontal_margin, top, r.width() - 2 * horizontal_margin, height };
+}
+
+int EntryBox::text_x(const Shown& shown) const
+{
+    const QRect line = line_rect();
+    if (m_first != 0 || shown.from + shown.part.size() != m_text.size())
+        return line.x();
+    const int width = static_cast<int>(std::ceil(shown.width()));
+    const int spare = line.width() - width;
+    if (spare <= 0)
+        return line.x();
+    if (m_alignment & Qt::AlignHCenter)
+        return line.x() + spare / 2;
+    if (m_alignment & Qt::AlignRight)
+        return line.x() + spare;
+    return line.x();
+}
+
+void EntryBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QStyleOptionFrame panel;
+    init_style_option(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    painter.setClipRect(style()->subElementRect(QStyle::SE_LineEditContents, &panel, this));
+
+    const QRect line = line_rect();
+    // No character that takes room is narrower than a pixel.
+    const std::size_t room = static_cast<std::size_t>(std::max(line.width(), 0)) + 2;
+    const Shown shown = shown_from(m_first, forward(m_text, m_first, room));
+    const QPointF origin(text_x(shown), line.y());
+
+    QList<QTextLayout::FormatRange> selections;
+    if (has_selection() && selection_end() > shown.from && selection_start() < shown.from + shown.part.size()) {
+        const std::size_t start = std::max(selection_start(), shown.from) - shown.from;
+        const std::size_t end = std::min(selection_end(), shown.from + shown.part.size()) - shown.from;
+        QTextLayout::FormatRange range;
+        range.start = units(shown.part.substr(0, start));
+        range.length = units(shown.part.substr(start, end - start));
+        range.format.setBackground(palette().brush(QPalette::Highlight));
+        range.format.setForeground(palette().brush(QPalette::HighlightedText));
+        selections.append(range);
+    }
+    painter.setPen(palette().color(QPalette::Text));
+    shown.layout.draw(&painter, origin, selections);
+    // The caret does not blink: it shows while the box has the focus.
+    if (hasFocus() && m_caret >= shown.from && m_caret <= shown.from + shown.part.size())
+        shown.layout.drawCursor(&painter, origin, units(shown.part.substr(0, m_caret - shown.from)),
+            style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
+}
+
+// Scrolls the text so that the caret shows, and so that no room is left unused at the end
+// while text lies before the start. Lays out at most a box's width of characters.
+void EntryBox::keep_caret_in_view()
+{
+    const int width = std::max(line_rect().width(), 1);
+    const std::size_t room = static_cast<std::size_t>(width) + 2;
+    const int caret_width = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
+    m_first = std::min(m_first, m_text.size());
+    while (m_first > 0 && m_first < m_text.size() && !lead(m_text[m_first]))
+        --m_first;
+    if (m_caret < m_first)
+        m_first = m_caret;
+    // The caret must sit within the width from the first character shown.
+    const std::size_t back = std::max(backward(m_text, m_caret, room), m_first);
+    const auto fit_before = [&](std::size_t from, std::size_t to) {
+        // The first offset in [from, to] from which the text up to `to` fits the width.
+        const Shown shown = shown_from(from, to);
+        const qreal end = shown.width();
+        std::size_t at = from;
+        while (at < to && end - shown.x_of(at) > width - caret_width)
+            at = next_char(m_text, at);
+        return at;
+    };
+    if (back > m_first || shown_from(m_first, m_caret).width() > width - caret_width)
+        m_first = fit_before(back, m_caret);
+    // Room left at the end: show more of the text before.
+    if (m_first > 0) {
+        const std::size_t tail_from = backward(m_text, m_text.size(), room);
+        if (tail_from <= m_first)
+            m_first = std::min(m_first, fit_before(tail_from, m_text.size()));
+    }
+}
+
+void EntryBox::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    keep_caret_in_view();
+}
+
+QSize EntryBox::sizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    QStyleOptionFrame option;
+    init_style_option(&option);
+    const QSize text(metrics.horizontalAdvance(QLatin1Char('x')) * 17 + 2 * horizontal_margin,
+        std::max(metrics.height(), 14) + 2);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, this);
+}
+
+QSize EntryBox::minimumSizeHint() const
+{
+    return { fontMetrics().maxWidth(), fontMetrics().height() + 4 };
+}
+
+std::size_t EntryBox::position_at(int x) const
+{
+    const QRect line = line_rect();
+    const std::size_t room = static_cast<std::size_t>(std::max(line.width(), 0)) + 2;
+    const Shown shown = shown_from(m_first, forward(m_text, m_first, room));
+    const int unit = shown.layout.lineAt(0).xToCursor(x - text_x(shown));
+    return shown.from + bytes_of_units(shown.part, static_cast<std::size_t>(std::max(unit, 0)));
+}
+
+QRect EntryBox::character_rect(int offset) const
+{
+    const std::size_t at = bytes_of_units(m_text, static_cast<std::size_t>(std::max(offset, 0)));
+    const QRect line = line_rect();
+    const std::size_t room = static_cast<std::size_t>(std::max(line.width(), 0)) + 2;
+    const Shown shown = shown_from(m_first, forward(m_text, m_first, room));
+    const int x = text_x(shown);
+    const qreal left = shown.x_of(at), right = shown.x_of(next_char(m_text, at));
+    return QRect(QPoint(x + static_cast<int>(left), line.y()), QPoint(x + static_cast<int>(right), line.bottom()));
+}
+
+int EntryBox::offset_at(const QPoint& point) const
+{
+    if (!rect().contains(point))
+        return -1;
+    return units(m_text.substr(0, position_at(point.x())));
+}
+
+// ---- Editing ----
+
+// The core's answer comes back through show_text(), within the call when the core takes it.
+void EntryBox::replace(std::size_t from, std::size_t to, QStringView inserted)
+{
+    if (!on_edit || (from == to && inserted.isEmpty()))
         return;
-    const QSignalBlocker blocker(this);
-    setText(text);
-    setCursorPosition(static_cast<int>(view.caret));
+    const std::size_t added = utf8_size(inserted);
+    std::string text;
+    text.reserve(m_text.size() - (to - from) + added);
+    text.append(m_text.substr(0, from));
+    each_utf8(inserted, [&](char c) { text.push_back(c); });
+    text.append(m_text.substr(to));
+    m_edit = Edit { fingerprint(text), text.size(), from + added, from, to - from, added };
+    on_edit(std::move(text));
+    m_edit.reset();
+}
+
+void EntryBox::insert(QStringView typed) { replace(selection_start(), selection_end(), typed); }
+
+void EntryBox::erase_selection() { replace(selection_start(), selection_end(), {}); }
+
+void EntryBox::paste(QClipboard::Mode mode)
+{
+    const QString pasted = QGuiApplication::clipboard()->text(mode);
+    if (!pasted.isEmpty() || has_selection())
+        insert(pasted);
+}
+
+void EntryBox::copy(QClipboard::Mode mode) const
+{
+    if (!has_selection())
+        return;
+    const std::string_view part = m_text.substr(selection_start(), selection_end() - selection_start());
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())), mode);
+}
+
+void EntryBox::move_caret(std::size_t to, bool select_to) { select(select_to ? m_anchor : to, to); }
+
+void EntryBox::select(std::size_t anchor, std::size_t caret)
+{
+    anchor = std::min(anchor, m_text.size());
+    caret = std::min(caret, m_text.size());
+    if (anchor == m_anchor && caret == m_caret)
+        return;
+    const bool selection_changed = has_selection() || anchor != caret;
+    m_anchor = anchor;
+    m_caret = caret;
+    caret_moved(selection_changed);
+}
+
+void EntryBox::caret_moved(bool selection_changed)
+{
+    keep_caret_in_view();
+    update();
+    if (QAccessible::isActive()) {
+        if (selection_changed) {
+            int start = 0, end = 0;
+            selection_units(&start, &end);
+            QAccessibleTextSelectionEvent event(this, start, end);
+            event.setCursorPosition(cursorPosition());
+            notify(event);
+        }
+        tell_tools(std::nullopt, false, true);
+    }
+}
+
+std::size_t EntryBox::word_before(std::size_t at) const
+{
+    while (at > 0 && is_space(m_text[at - 1]))
+        at = previous_char(m_text, at);
+    while (at > 0 && !is_space(m_text[at - 1]))
+        at = previous_char(m_text, at);
+    return at;
+}
+
+std::size_t EntryBox::word_after(std::size_t at) const
+{
+    while (at < m_text.size() && !is_space(m_text[at]))
+        at = next_char(m_text, at);
+    while (at < m_text.size() && is_space(m_text[at]))
+        at = next_char(m_text, at);
+    return at;
+}
+
+// ---- Input ----
+
+void EntryBox::keyPressEvent(QKeyEvent* event)
+{
+    const std::vector<std::int16_t> typed = typed_key_ascii(*event);
+    if (!typed.empty() && key_filter) {
+        bool as_typed = true;
+        QString replacement;
+        for (std::int16_t code : typed) {
+            const std::int16_t result = key_filter(code);
+            as_typed = as_typed && result == code;
+            if (result > 0 && QChar(static_cast<char16_t>(result)).isPrint())
+                replacement += QChar(static_cast<char16_t>(result));
+        }
+        if (!as_typed) {
+            // The filter discarded the key (its code came back 0) or put another in its place.
+            event->accept();
+            if (!replacement.isEmpty())
+                insert(replacement);
+            return;
+        }
+    }
+    if (editing_key(event)) {
+        event->accept();
+        return;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).isPrint()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        insert(text);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+// The keys of a desktop's line edit; true when the key was one.
+bool EntryBox::editing_key(QKeyEvent* event)
+{
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    if (event->matches(QKeySequence::Paste)) {
+        paste(QClipboard::Clipboard);
+    } else if (event->matches(QKeySequence::Copy)) {
+        copy(QClipboard::Clipboard);
+    } else if (event->matches(QKeySequence::Cut)) {
+        copy(QClipboard::Clipboard);
+        erase_selection();
+    } else if (event->matches(QKeySequence::SelectAll)) {
+        select(0, m_text.size());
+        copy(QClipboard::Selection);
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        if (has_selection())
+            erase_selection();
+        else
+            replace(word_before(m_caret), m_caret, {});
+    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        if (has_selection())
+            erase_selection();
+        else
+            replace(m_caret, word_after(m_caret), {});
+    } else if (event->key() == Qt::Key_Backspace && !control) {
+        if (has_selection())
+            erase_selection();
+        else
+            replace(previous_char(m_text, m_caret), m_caret, {});
+    } else if (event->key() == Qt::Key_Delete && !control && !shift) {
+        if (has_selection())
+            erase_selection();
+        else
+            replace(m_caret, next_char(m_text, m_caret), {});
+    } else if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        const bool left = event->key() == Qt::Key_Left;
+        std::size_t to = left ? previous_char(m_text, m_caret) : next_char(m_text, m_caret);
+        if (control)
+            to = left ? word_before(m_caret) : word_after(m_caret);
+        else if (has_selection() && !shift)
+            to = left ? selection_start() : selection_end();
+        move_caret(to, shift);
+    } else if (event->key() == Qt::Key_Home || event->key() == Qt::Key_End) {
+        move_caret(event->key() == Qt::Key_Home ? 0 : m_text.size(), shift);
+    } else {
+        return false;
+    }
+    if (shift && has_selection() && event->key() != Qt::Key_Delete && event->key() != Qt::Key_Insert)
+        copy(QClipboard::Selection);
+    return true;
 }
 
 QVariant EntryBox::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    if (m_input_method_off && query == Qt::ImEnabled)
-        return false;
-    return QLineEdit::inputMethodQuery(query);
+    switch (query) {
+    case Qt::ImEnabled:
+        return !m_input_method_off;
+    case Qt::ImCursorRectangle:
+        return character_rect(cursorPosition());
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition:
+        return query == Qt::ImCursorPosition ? cursorPosition() : units(m_text.substr(0, m_anchor));
+    case Qt::ImFont:
+        return font();
+    case Qt::ImHints:
+        return static_cast<int>(Qt::ImhNone);
+    default:
+        return QWidget::inputMethodQuery(query);
+    }
 }
 
 void EntryBox::inputMethodEvent(QInputMethodEvent* event)
@@ -45,31 +597,208 @@ void EntryBox::inputMethodEvent(QInputMethodEvent* event)
         event->ignore();
         return;
     }
-    QLineEdit::inputMethodEvent(event);
-}
-
-void EntryBox::keyPressEvent(QKeyEvent* event)
-{
-    const std::vector<std::int16_t> typed = typed_key_ascii(*event);
-    if (typed.empty() || !key_filter) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-
-    bool as_typed = true;
-    QString replacement;
-    for (std::int16_t code : typed) {
-        const std::int16_t result = key_filter(code);
-        as_typed = as_typed && result == code;
-        if (result > 0 && QChar(static_cast<char16_t>(result)).isPrint())
-            replacement += QChar(static_cast<char16_t>(result));
-    }
-    if (as_typed) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    // The filter discarded the key (its code came back 0) or put another character in its place.
+    if (!event->commitString().isEmpty())
+        insert(event->commitString());
     event->accept();
-    if (!replacement.isEmpty())
-        insert(replacement);
 }
+
+void EntryBox::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->ignore();
+        return;
+    }
+    const std::size_t at = position_at(event->position().toPoint().x());
+    move_caret(at, event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier));
+    m_dragging = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void EntryBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging && (event->buttons() & Qt::LeftButton))
+        move_caret(position_at(event->position().toPoint().x()), true);
+}
+
+void EntryBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_dragging = false;
+    if (!QGuiApplication::clipboard()->supportsSelection())
+        return;
+    if (event->button() == Qt::LeftButton)
+        copy(QClipboard::Selection);
+    else if (event->button() == Qt::MiddleButton)
+        paste(QClipboard::Selection);
+}
+
+void EntryBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const std::size_t at = position_at(event->position().toPoint().x());
+    std::size_t start = at, end = at;
+    while (start > 0 && !is_space(m_text[start - 1]))
+        start = previous_char(m_text, start);
+    while (end < m_text.size() && !is_space(m_text[end]))
+        end = next_char(m_text, end);
+    select(start, end);
+    m_dragging = false;
+}
+
+void EntryBox::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void EntryBox::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        select(m_caret, m_caret);
+    update();
+}
+
+// ---- Assistive tools ----
+
+void EntryBox::tell_tools(const std::optional<Edit>& edit, bool text_changed, bool caret_changed)
+{
+    if (!QAccessible::isActive()) {
+        m_heard_valid = false;
+        m_told_caret = -1;
+        m_heard.clear();
+        return;
+    }
+    if (text_changed) {
+        const QString now = text();
+        if (edit && m_heard_valid) {
+            const int at = units(m_text.substr(0, edit->from));
+            const QString inserted = now.mid(at, units(m_text.substr(edit->from, edit->inserted)));
+            const qsizetype removed_units = m_heard.size() + inserted.size() - now.size();
+            if (removed_units > 0) {
+                QAccessibleTextRemoveEvent removed(this, at, m_heard.mid(at, removed_units));
+                notify(removed);
+            }
+            if (!inserted.isEmpty()) {
+                QAccessibleTextInsertEvent added(this, at, inserted);
+                notify(added);
+            }
+        } else {
+            QAccessibleTextUpdateEvent updated(this, 0, m_heard_valid ? m_heard : QString(), now);
+            notify(updated);
+        }
+        m_heard = now;
+        m_heard_valid = true;
+    }
+    if (caret_changed && cursorPosition() != m_told_caret) {
+        m_told_caret = cursorPosition();
+        QAccessibleTextCursorEvent event(this, m_told_caret);
+        notify(event);
+    }
+}
+
+namespace {
+
+// The box as an editable text named by its label.
+class EntryAccessible : public QAccessibleWidget,
+                        public QAccessibleTextInterface,
+                        public QAccessibleEditableTextInterface {
+public:
+    explicit EntryAccessible(EntryBox* box)
+        : QAccessibleWidget(box, QAccessible::EditableText)
+    {
+    }
+
+    EntryBox* box() const { return static_cast<EntryBox*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return box()->text();
+        return QAccessibleWidget::text(t);
+    }
+    void setText(QAccessible::Text t, const QString& text) override
+    {
+        if (t == QAccessible::Value)
+            box()->replace_units(0, characterCount(), text);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    // QAccessibleTextInterface
+    void selection(int index, int* start, int* end) const override
+    {
+        *start = *end = 0;
+        if (index == 0)
+            box()->selection_units(start, end);
+    }
+    int selectionCount() const override
+    {
+        int start = 0, end = 0;
+        box()->selection_units(&start, &end);
+        return start != end ? 1 : 0;
+    }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override
+    {
+        const int caret = box()->cursorPosition();
+        box()->set_selection_units(caret, caret);
+    }
+    void setSelection(int, int start, int end) override { box()->set_selection_units(start, end); }
+    int cursorPosition() const override { return box()->cursorPosition(); }
+    void setCursorPosition(int position) override { box()->set_selection_units(position, position); }
+    QString text(int start, int end) const override
+    {
+        if (end < 0)
+            end = characterCount();
+        return box()->text().mid(start, end - start);
+    }
+    int characterCount() const override { return static_cast<int>(present::utf16_length(box()->utf8())); }
+    QRect characterRect(int offset) const override
+    {
+        const QRect local = box()->character_rect(offset);
+        return QRect(box()->mapToGlobal(local.topLeft()), local.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override { return box()->offset_at(box()->mapFromGlobal(point)); }
+    void scrollToSubstring(int, int end) override { box()->set_selection_units(end, end); }
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        *start = offset;
+        *end = offset;
+        return {};
+    }
+
+    // QAccessibleEditableTextInterface: changes the player's way, through the core.
+    void deleteText(int start, int end) override { box()->replace_units(start, end, {}); }
+    void insertText(int offset, const QString& text) override { box()->replace_units(offset, offset, text); }
+    void replaceText(int start, int end, const QString& text) override { box()->replace_units(start, end, text); }
+};
+
+QAccessibleInterface* entry_interface(const QString&, QObject* object)
+{
+    if (auto* box = qobject_cast<EntryBox*>(object))
+        return new EntryAccessible(box);
+    return nullptr;
+}
+
+const bool factory_installed = [] {
+    QAccessible::installFactory(entry_interface);
+    return true;
+}();
+
+} // namespace

@@ -1,18 +1,33 @@
 #pragma once
 
-// The entry box. Every character typed into it passes the core's key filter first, which may
-// discard it; every change that the player makes to the text (typing, pasting, dropping, the
-// context menu) is reported by textEdited; the text that the core sets comes in through
-// show_text(). The player's caret, selection and clipboard stay QLineEdit's own.
+// The entry box: a single-line text box of Numora's own. It keeps no text of its own: it draws
+// the part of the core's text that can show (the view that show_text() hands it, which stays
+// valid until the core changes the text, and every such change comes with a new view) and lays
+// out only that part, so that a text of megabytes costs what a short one does. Every character
+// typed into it passes the core's key filter first, which may discard it; every change that the
+// player makes (typing, deleting, pasting, cutting, the primary selection's middle click) goes
+// to the core as the whole new text through on_edit, and shows once the core's view comes back.
+// The caret, the selection and the clipboard are the box's own, as a desktop's line edit has
+// them: Left, Right, Home, End (with Shift to select, Ctrl by words), Backspace, Delete, Ctrl+A,
+// Ctrl+C, Ctrl+X, Ctrl+V, the mouse, and X11's primary selection. It draws a native line edit's
+// frame, and shows to assistive tools as an editable text named by its label.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
-#include <QLineEdit>
+#include <QClipboard>
+#include <QString>
+#include <QWidget>
 
 #include "present/look.h"
 
-class EntryBox : public QLineEdit {
+class QStyleOptionFrame;
+class QTextLayout;
+
+class EntryBox : public QWidget {
     Q_OBJECT
 
 public:
@@ -20,19 +35,94 @@ public:
 
     // The core's KeyPress: takes a typed key code and returns the code to apply, 0 to discard.
     std::function<std::int16_t(std::int16_t)> key_filter;
+    // The player changed the text: the whole new text, for the core.
+    std::function<void(std::string text)> on_edit;
 
     // With the input method off, no composed text can arrive without passing the key filter.
     void set_input_method_off(bool off);
     // Shows the core's text with the caret where the presentation layer puts it, and emits
     // nothing; a text that the box already shows is left alone, caret and selection too.
     void show_text(const present::EntryView& view);
+    void setAlignment(Qt::Alignment alignment);
+
+    // The text shown, whole (for assistive tools and tests).
+    QString text() const;
+    std::string_view utf8() const { return m_text; }
+    // The caret and the selection, in UTF-16 code units as Qt counts.
+    int cursorPosition() const;
+    void selection_units(int* start, int* end) const;
+    // Edits from an assistive tool, in UTF-16 code units; they go to the core as the player's.
+    void set_selection_units(int start, int end);
+    void replace_units(int start, int end, const QString& text);
+    // Where a character is drawn, and the character at a point, in widget coordinates.
+    QRect character_rect(int offset) const;
+    int offset_at(const QPoint& point) const;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The part of the text laid out for drawing: bytes [from, to) of the text.
+    struct Shown;
+    Shown shown_from(std::size_t from, std::size_t to) const;
+    QRect line_rect() const;
+    void init_style_option(QStyleOptionFrame* option) const;
+    int text_x(const Shown& shown) const; // where the shown part's first character starts
+    std::size_t position_at(int x) const;  // the byte offset nearest to x
+
+    bool editing_key(QKeyEvent* event);
+    void insert(QStringView typed);
+    void replace(std::size_t from, std::size_t to, QStringView inserted);
+    void paste(QClipboard::Mode mode);
+    void copy(QClipboard::Mode mode) const;
+    void erase_selection();
+    void move_caret(std::size_t to, bool select);
+    void select(std::size_t anchor, std::size_t caret);
+    void caret_moved(bool selection_changed);
+    void keep_caret_in_view();
+
+    bool has_selection() const { return m_caret != m_anchor; }
+    std::size_t selection_start() const { return std::min(m_caret, m_anchor); }
+    std::size_t selection_end() const { return std::max(m_caret, m_anchor); }
+    std::size_t word_before(std::size_t at) const;
+    std::size_t word_after(std::size_t at) const;
+
+    // What the box shows: the core's text (the view that came last), its fingerprint, and the
+    // caret, the selection's other end and the first byte drawn, as byte offsets into it.
+    std::string_view m_text;
+    std::uint64_t m_print { 0 };
+    std::size_t m_caret { 0 };
+    std::size_t m_anchor { 0 };
+    std::size_t m_first { 0 };
+    Qt::Alignment m_alignment { Qt::AlignLeft | Qt::AlignVCenter };
     bool m_input_method_off { false };
+    bool m_dragging { false };
+
+    // The player's edit on its way to the core: the new text's fingerprint and length, the caret
+    // after it, and the bytes replaced, [from, from + removed) by [from, from + inserted).
+    struct Edit {
+        std::uint64_t print;
+        std::size_t size, caret, from, removed, inserted;
+    };
+    std::optional<Edit> m_edit;
+
+    // While an assistive tool listens, the text as it last heard it, so that it can be told
+    // what a change removed (a tool that listens is sent the text anyway).
+    QString m_heard;
+    bool m_heard_valid { false };
+    int m_told_caret { -1 }; // the caret as last told, told again only where it moved
+    void tell_tools(const std::optional<Edit>& edit, bool text_changed, bool caret_changed);
 };

@@ -176,8 +176,7 @@ QWidget* Window::make_widget(rt::Control& control, QWidget* parent)
         auto* entry = new EntryBox(parent);
         entry->set_input_method_off(box.input_method_off);
         entry->key_filter = [this, &box](std::int16_t code) { return key_press(box, code); };
-        connect(entry, &QLineEdit::textEdited, this,
-            [this, &box](const QString& text) { feed([&](rt::Form& form) { form.edit(box, text.toStdString()); }); });
+        entry->on_edit = [this, &box](std::string text) { feed([&](rt::Form& form) { form.edit(box, std::move(text)); }); };
         return entry;
     }
     case Kind::PictureBox: {
@@ -410,7 +409,7 @@ void Window::apply_focus(Qt::FocusReason reason)
     // A text box keeps its caret and selection as they were: Qt would select all of its text
     // for a focus that comes by Tab.
     if (target)
-        target->setFocus(qobject_cast<QLineEdit*>(target) ? Qt::OtherFocusReason : reason);
+        target->setFocus(qobject_cast<EntryBox*>(target) ? Qt::OtherFocusReason : reason);
     else if (QWidget* current = focusWidget())
         current->clearFocus();
 }

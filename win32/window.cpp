@@ -73,7 +73,7 @@ std::wstring window_text(HWND hwnd)
 
 // Sets a window's text only when it differs, so that a refresh that changes nothing leaves the
 // caret and the selection of an entry box where they are; true when it set the text.
-bool set_text(HWND hwnd, const std::string& utf8)
+bool set_text(HWND hwnd, std::string_view utf8)
 {
     const std::wstring wide = text::widen(utf8);
     if (window_text(hwnd) == wide)

@@ -351,6 +351,37 @@ def long_paste_is_judged_whole(numora):
         clipboard.wait()
 
 
+def entry_box_is_an_editable_text(numora):
+    """The entry box as a screen reader reads it: an editable text named by its label, whose caret,
+    selection and changes it hears as they happen, and whose selection becomes X11's primary one."""
+    numora.start_drill()
+    entry = numora.find("text", "Ans.")
+    check(has_state(entry, pyatspi.STATE_EDITABLE), "the entry box is not editable")
+    text = entry.queryText()
+    heard = Heard("object:text-changed:insert", "object:text-changed:delete", "object:text-caret-moved")
+    try:
+        numora.type("12")
+        numora.key("Left")
+        numora.type("3")
+        wait_for(lambda: numora.entry_text() == "132", lambda: f"the entry box to hold 132, not {numora.entry_text()!r}")
+        check(text.caretOffset == 2, f"the caret is at {text.caretOffset}, not after the 3")
+        numora.key("shift+Home")
+        wait_for(lambda: text.getNSelections() == 1 and tuple(text.getSelection(0)) == (0, 2), "13 selected")
+        check(run("xclip", "-selection", "primary", "-o") == "13", "the selection is not the primary selection")
+        numora.key("BackSpace")
+        wait_for(lambda: numora.entry_text() == "2" and numora.cell(1, 1) == "2", "the selection deleted")
+        heard.pump()
+        changes = [(e.type.split(":")[2], e.detail1, e.any_data) for e in heard.events
+                   if e.type.startswith("object:text-changed") and e.source.getRoleName() == "text"]
+        check(changes == [("insert", 0, "1"), ("insert", 1, "2"), ("insert", 1, "3"), ("delete", 0, "13")],
+              f"the entry box told {changes}")
+        carets = [e.detail1 for e in heard.events
+                  if e.type.startswith("object:text-caret-moved") and e.source.getRoleName() == "text"]
+        check(carets[-1:] == [0] and 1 in carets, f"the caret moves told were {carets}")
+    finally:
+        heard.close()
+
+
 def command_line_is_ignored(program):
     """Options that Qt would take from the command line have no effect: the style sheet would paint
     the window red, -reverse would mirror it, and -qwindowgeometry would cut it to 300 pixels."""
@@ -391,7 +422,7 @@ def close_box_ends_with_status_0(numora):
 CASES = {case.__name__: case for case in [
     accessible_tree, enter_at_launch_starts_a_drill, short_sheet_typed_to_the_end,
     refused_letter_shows_the_sign, wrong_answer_empties_cell_and_entry, paste_is_mirrored_into_the_cell,
-    long_paste_is_judged_whole,
+    long_paste_is_judged_whole, entry_box_is_an_editable_text,
     exit_button_ends_with_status_0, close_box_ends_with_status_0]}
 
 

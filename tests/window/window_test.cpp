@@ -11,9 +11,9 @@
 #include <memory>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QRadioButton>
@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include "app/form1.h"
+#include "qt/entrybox.h"
 #include "qt/sheetview.h"
 #include "qt/window.h"
 #include "runtime/commandbutton.h"
@@ -176,6 +177,7 @@ private slots:
     void fonts_at_their_design_sizes();
     void entry_keys_data();
     void entry_keys();
+    void entry_box_takes_a_long_text_and_the_mouse();
     void input_method_cannot_compose_past_the_key_filter();
     // Last: it ends a program, which leaves Qt's event loops quitting.
     void runtime_error_is_shown_then_the_program_ends();
@@ -461,11 +463,11 @@ void WindowTest::mouse_focus_goes_through_the_core()
     QCOMPARE(m_app->form.MSFlexGrid1.Row(), 2);
     QCOMPARE(m_app->form.MSFlexGrid1.Col(), 3);
     QTRY_COMPARE(QApplication::focusWidget(), entry);
-    QCOMPARE(static_cast<QLineEdit*>(entry)->text(), QString());
+    QCOMPARE(static_cast<EntryBox*>(entry)->text(), QString());
 
     QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(1, 1).center());
     QTRY_COMPARE(QApplication::focusWidget(), entry);
-    QCOMPARE(static_cast<QLineEdit*>(entry)->text(), QStringLiteral("7"));
+    QCOMPARE(static_cast<EntryBox*>(entry)->text(), QStringLiteral("7"));
 }
 
 // Down and Right step to the next option of the frame in tab order, Up and Left to the previous,
@@ -552,6 +554,27 @@ void WindowTest::entry_keys_data()
     QTest::newRow("Delete deletes and types nothing") << typed("12") + home + del << "2" << false;
     QTest::newRow("Escape passes and changes nothing") << typed("12") + escape << "12" << false;
     QTest::newRow("Ctrl+A passes and selects all") << typed("12") + select_all + typed("5") << "5" << false;
+    // The box's own caret, selection and clipboard.
+    const KeyStrokes left { { Qt::Key_Left, QString() } };
+    const KeyStrokes right { { Qt::Key_Right, QString() } };
+    const KeyStrokes end { { Qt::Key_End, QString() } };
+    const KeyStrokes shift_left { { Qt::Key_Left, QString(), Qt::ShiftModifier } };
+    const KeyStrokes shift_home { { Qt::Key_Home, QString(), Qt::ShiftModifier } };
+    const KeyStrokes cut { { Qt::Key_X, QStringLiteral("\x18"), Qt::ControlModifier } };
+    const KeyStrokes copy { { Qt::Key_C, QStringLiteral("\x03"), Qt::ControlModifier } };
+    const KeyStrokes paste { { Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier } };
+    QTest::newRow("Left, then a digit goes before the last") << typed("12") + left + typed("3") << "132" << false;
+    QTest::newRow("Home, Right, then a digit goes after the first")
+        << typed("123") + home + right + typed("9") << "1923" << false;
+    QTest::newRow("Left with a selection goes to its start") << typed("123") + shift_left + shift_left + left + typed("9")
+        << "1923" << false;
+    QTest::newRow("Shift+Left selects, Backspace deletes the selection")
+        << typed("123") + shift_left + shift_left + backspace << "1" << false;
+    QTest::newRow("Shift+Home selects, a digit replaces the selection") << typed("12") + shift_home + typed("5") << "5" << false;
+    QTest::newRow("Delete at the end deletes nothing") << typed("12") + del << "12" << false;
+    QTest::newRow("Ctrl+X cuts, Ctrl+V pastes where the caret is")
+        << typed("12") + shift_left + cut + typed("3") + home + paste << "213" << false;
+    QTest::newRow("Ctrl+C copies, the selection stays") << typed("12") + select_all + copy + end + paste << "1212" << false;
 }
 
 // Each text also reaches the current cell: the core mirrors the entry there.
@@ -561,7 +584,7 @@ void WindowTest::entry_keys()
     QFETCH(QString, text);
     QFETCH(bool, warned);
     QTest::mouseClick(m_app->widget("cmdStart"), Qt::LeftButton);
-    auto* entry = static_cast<QLineEdit*>(m_app->widget("Text1"));
+    auto* entry = static_cast<EntryBox*>(m_app->widget("Text1"));
     QTRY_VERIFY(entry->hasFocus());
     for (const KeyStroke& key : keys)
         QTest::sendKeyEvent(QTest::Click, entry, key.key, key.text, key.modifiers);
@@ -569,6 +592,51 @@ void WindowTest::entry_keys()
     QCOMPARE(QString::fromStdString(m_app->form.Text1.Text()), text);
     QCOMPARE(QString::fromStdString(m_app->form.MSFlexGrid1.text_at(1, 1)), text);
     QCOMPARE(m_app->widget("pic1")->isVisible(), warned);
+}
+
+// A long pasted text arrives whole with the caret at its end, Home still reaches its start; the
+// mouse places the caret and selects, the selection becomes X11's primary selection, and a middle
+// click pastes that selection where it clicks.
+void WindowTest::entry_box_takes_a_long_text_and_the_mouse()
+{
+    QTest::mouseClick(m_app->widget("cmdStart"), Qt::LeftButton);
+    auto* entry = static_cast<EntryBox*>(m_app->widget("Text1"));
+    QTRY_VERIFY(entry->hasFocus());
+    const QString zeros(100000, QLatin1Char('0'));
+    QGuiApplication::clipboard()->setText(zeros);
+    QTest::sendKeyEvent(QTest::Click, entry, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+    QCOMPARE(m_app->form.Text1.Text().size(), std::size_t { 100000 });
+    QCOMPARE(entry->cursorPosition(), 100000);
+    QTest::keyClick(entry, Qt::Key_Home);
+    QTest::keyClicks(entry, "5");
+    QCOMPARE(m_app->form.Text1.Text().substr(0, 2), "50");
+    QCOMPARE(m_app->form.Text1.Text().size(), std::size_t { 100001 });
+    QCOMPARE(entry->cursorPosition(), 1);
+
+    QTest::sendKeyEvent(QTest::Click, entry, Qt::Key_A, QStringLiteral("\x01"), Qt::ControlModifier);
+    QTest::sendKeyEvent(QTest::Click, entry, Qt::Key_Backspace, QStringLiteral("\b"), Qt::NoModifier);
+    QCOMPARE(m_app->form.Text1.Text(), "");
+    QTest::keyClicks(entry, "12"); // as much as the box shows whole
+    const int y = entry->height() / 2;
+    const auto mouse = [&](QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(x, y), entry->mapToGlobal(QPointF(x, y)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(entry, &event);
+    };
+    mouse(QEvent::MouseButtonPress, 1, Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(entry->cursorPosition(), 0);
+    mouse(QEvent::MouseMove, entry->width() - 1, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, entry->width() - 1, Qt::LeftButton, Qt::NoButton);
+    int start = -1, end = -1;
+    entry->selection_units(&start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(0, 2));
+    if (QGuiApplication::clipboard()->supportsSelection()) {
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection), QStringLiteral("12"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("56"), QClipboard::Selection);
+        mouse(QEvent::MouseButtonPress, entry->width() - 1, Qt::MiddleButton, Qt::MiddleButton);
+        mouse(QEvent::MouseButtonRelease, entry->width() - 1, Qt::MiddleButton, Qt::NoButton);
+        QCOMPARE(m_app->form.Text1.Text(), "1256");
+        QCOMPARE(m_app->form.MSFlexGrid1.text_at(1, 1), "1256");
+    }
 }
 
 void WindowTest::input_method_cannot_compose_past_the_key_filter()
@@ -581,7 +649,7 @@ void WindowTest::input_method_cannot_compose_past_the_key_filter()
     QInputMethodEvent composed;
     composed.setCommitString(QStringLiteral("x"));
     QApplication::sendEvent(entry, &composed);
-    QCOMPARE(static_cast<QLineEdit*>(entry)->text(), QString());
+    QCOMPARE(static_cast<EntryBox*>(entry)->text(), QString());
     QCOMPARE(m_app->form.Text1.Text(), "");
 }
 
