@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -643,6 +645,30 @@ void EntryBox::mouseDoubleClickEvent(QMouseEvent* event)
         end = next_char(m_text, end);
     select(start, end);
     m_dragging = false;
+}
+
+// The edit menu of a desktop's line edit (it has no undo: the box keeps no history).
+void EntryBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool selected = has_selection();
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    menu->addAction(QStringLiteral("Cu&t"), this, [this] {
+        copy(QClipboard::Clipboard);
+        erase_selection();
+    })->setEnabled(selected);
+    menu->addAction(QStringLiteral("&Copy"), this, [this] { copy(QClipboard::Clipboard); })->setEnabled(selected);
+    menu->addAction(QStringLiteral("&Paste"), this, [this] { paste(QClipboard::Clipboard); })
+        ->setEnabled(clipboard && clipboard->hasText());
+    menu->addAction(QStringLiteral("Delete"), this, [this] { erase_selection(); })->setEnabled(selected);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Select All"), this, [this] {
+        select(0, m_text.size());
+        copy(QClipboard::Selection);
+    })->setEnabled(!m_text.empty());
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 void EntryBox::focusInEvent(QFocusEvent* event)

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScreen>
+#include <QMenu>
 #include <QTest>
 
 #include "app/form1.h"
@@ -637,6 +638,27 @@ void WindowTest::entry_box_takes_a_long_text_and_the_mouse()
         QCOMPARE(m_app->form.Text1.Text(), "1256");
         QCOMPARE(m_app->form.MSFlexGrid1.text_at(1, 1), "1256");
     }
+
+    // The edit menu of the right button: Select All, then Cut, leaves the box empty and the
+    // text on the clipboard.
+    const auto menu_action = [&](const QString& text) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(1, y), entry->mapToGlobal(QPoint(1, y)));
+        QApplication::sendEvent(entry, &event);
+        const QList<QMenu*> menus = entry->findChildren<QMenu*>(); // the newest one last
+        QVERIFY(!menus.isEmpty());
+        QMenu* menu = menus.last();
+        for (QAction* action : menu->actions())
+            if (action->text() == text && action->isEnabled())
+                action->trigger();
+        menu->close();
+    };
+    const std::string before = m_app->form.Text1.Text();
+    menu_action(QStringLiteral("Select All"));
+    menu_action(QStringLiteral("Cu&t"));
+    QVERIFY(m_app->form.Text1.Text().empty());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(before));
+    menu_action(QStringLiteral("&Paste"));
+    QCOMPARE(QString::fromStdString(m_app->form.Text1.Text()), QString::fromStdString(before));
 }
 
 void WindowTest::input_method_cannot_compose_past_the_key_filter()
