@@ -4,13 +4,12 @@
 
 #include "app/form1.h"
 #include "drill/entry.h"
+#include "runtime/keys.h"
 
 using rt::Integer;
 using rt::Long;
 
 namespace {
-
-constexpr std::int16_t key_enter = 13;
 
 // Digits and every control code (Backspace, Enter, the clipboard keys, Escape, negative codes)
 // pass; the space, the signs and everything from the colon up are refused.
@@ -26,7 +25,7 @@ void Form1::Text1_KeyPress(Integer& KeyAscii)
         KeyAscii = 0;
         return;
     }
-    if (KeyAscii != key_enter)
+    if (KeyAscii != rt::key_enter)
         return;
 
     // The answer check.

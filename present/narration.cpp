@@ -4,13 +4,12 @@
 
 #include "accessible.h"
 #include "runtime/picturebox.h"
+#include "runtime/keys.h"
 #include "runtime/textbox.h"
 
 namespace present {
 
 namespace {
-
-constexpr std::int16_t key_enter = 13;
 
 bool is_answer_cell(const rt::FlexGrid& grid, std::int32_t row, std::int32_t col)
 {
@@ -108,7 +107,7 @@ std::string Narrator::narrate(const rt::Update& update)
         return {};
 
     std::vector<std::string> said;
-    const bool enter = update.event == rt::Event::Key && update.key == key_enter;
+    const bool enter = update.event == rt::Event::Key && update.key == rt::key_enter;
     // A beep in the entry box is its warning: a wrong answer at Enter, a refused key otherwise.
     if (update.event == rt::Event::Key && update.beeps > 0) {
         m_alert = enter ? wrong_answer : refused_key;

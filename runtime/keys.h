@@ -8,6 +8,9 @@
 
 namespace rt {
 
+// The code of Enter, which checks an answer.
+constexpr std::int16_t key_enter = 13;
+
 // Enter and keypad Enter give 13, Backspace 8, Escape 27, Ctrl with a letter 1 to 26: the
 // control characters that those keys type. A character beyond ASCII keeps its code point (up
 // to 32767, where every larger one stops), always 128 or more, so that no filter that admits

@@ -21,6 +21,8 @@ import time
 import pyatspi
 from gi.repository import GLib
 
+from a11y import numora_frame
+
 SEED = "20240601"
 PATIENCE = 10  # seconds that any one awaited condition may take
 SHORT_ROWS = 3
@@ -128,15 +130,7 @@ class Numora:
         self.seconds = self.find("label", "100")
 
     def _frame(self):
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.get_process_id() == self.process.pid:
-                for j in range(app.childCount):
-                    frame = app.getChildAtIndex(j)
-                    if frame is not None and frame.getRoleName() == "frame" and frame.name == "Numora":
-                        return frame
-        return None
+        return numora_frame(self.process.pid)
 
     def find(self, role, name=None):
         for accessible in self.objects:

@@ -21,6 +21,8 @@ import time
 
 import pyatspi
 
+from a11y import numora_frame
+
 SEED = "20240601"
 PATIENCE = 20  # seconds that any one awaited condition may take (Orca lags on a busy machine)
 ORCA_START_SECONDS = 30
@@ -173,15 +175,7 @@ class Numora:
         self.table = self.find("table").queryTable()
 
     def _frame(self):
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.get_process_id() == self.process.pid:
-                for j in range(app.childCount):
-                    frame = app.getChildAtIndex(j)
-                    if frame is not None and frame.getRoleName() == "frame" and frame.name == "Numora":
-                        return frame
-        return None
+        return numora_frame(self.process.pid)
 
     def find(self, role, name=None, under=None):
         under = under or self.frame
