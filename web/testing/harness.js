@@ -30,8 +30,10 @@
 
     const root = () => document.getElementById('numora');
     window.__t = {
+        // Null also while the page is still being parsed and its window does not yet exist.
         byText(selector, text) {
-            return [...root().querySelectorAll(selector)].find((e) => e.textContent.trim() === text) || null;
+            const r = root();
+            return r ? [...r.querySelectorAll(selector)].find((e) => e.textContent.trim() === text) || null : null;
         },
         rect(element) {
             const r = element.getBoundingClientRect();

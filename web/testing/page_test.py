@@ -103,8 +103,11 @@ class Page:
         self.load()
 
     def load(self):
+        # The document on screen is marked, so that the wait sees the new one and not the old.
+        self.browser.evaluate("window.__replaced = true")
         self.browser.send("Page.navigate", url=self.server.url + "index.html")
-        if not self.browser.wait_for("window.__t && __t.byText('button', 'Start') && __t.focused() === 'Start'", 30):
+        if not self.browser.wait_for("!window.__replaced && window.__t && __t.byText('button', 'Start')"
+                                     " && __t.focused() === 'Start'", 30):
             raise ProtocolError("the window did not open with the focus on Start")
 
     def close(self):
