@@ -98,6 +98,39 @@ SheetGeometry::Cell SheetGeometry::cell_at(int x, int y) const
 
 int SheetGeometry::text_margin() const { return 2 * m_dpi.x / 96; }
 
+SheetRedraw::SheetRedraw(const rt::FlexGrid& grid)
+    : m_grid(grid)
+    , m_drawn { grid.Row(), grid.Col() }
+{
+}
+
+SheetRedraw::Cells SheetRedraw::after(const rt::Update& record)
+{
+    Cells redraw;
+    redraw.current_moved = record.current && record.current->grid == &m_grid;
+    const rt::ControlChange* change = record.change_of(m_grid);
+    if (change
+        && (change->has(rt::Property::Shape) || change->has(rt::Property::Drawing) || change->has(rt::Property::Size))) {
+        redraw.whole = true;
+        m_drawn = { m_grid.Row(), m_grid.Col() };
+        return redraw;
+    }
+    const auto add = [&](std::int32_t row, std::int32_t col) {
+        const SheetGeometry::Cell cell { row, col };
+        if (m_grid.contains(row, col) && std::find(redraw.cells.begin(), redraw.cells.end(), cell) == redraw.cells.end())
+            redraw.cells.push_back(cell);
+    };
+    for (const rt::CellChange& cell : record.cells)
+        if (cell.grid == &m_grid)
+            add(cell.row, cell.col);
+    if (redraw.current_moved || record.focus_moved) {
+        add(m_drawn.row, m_drawn.col);
+        m_drawn = { m_grid.Row(), m_grid.Col() };
+        add(m_drawn.row, m_drawn.col);
+    }
+    return redraw;
+}
+
 PictureDrawing picture_drawing(const rt::Control& box, Dpi dpi)
 {
     const Rect outer = control_rect(box, dpi);

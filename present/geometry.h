@@ -13,10 +13,12 @@
 // itself (Qt, a browser), the monitor's own dots per inch for one that does not (Win32).
 
 #include <cstdint>
+#include <vector>
 
 #include "runtime/control.h"
 #include "runtime/flexgrid.h"
 #include "runtime/form.h"
+#include "runtime/update.h"
 
 namespace present {
 
@@ -78,6 +80,30 @@ public:
 private:
     const rt::FlexGrid& m_grid;
     Dpi m_dpi;
+};
+
+// What of a sheet a front-end MUST draw again after an event's record: the whole sheet when the
+// record reshaped it or changed its drawing or its size; else each cell whose text changed and,
+// when the current cell or the form's focus moved, the cell last drawn as current and the new
+// current cell, whose look follows both. It remembers the cell drawn as current from one record
+// to the next.
+class SheetRedraw {
+public:
+    explicit SheetRedraw(const rt::FlexGrid& grid);
+
+    struct Cells {
+        bool whole { false };
+        std::vector<SheetGeometry::Cell> cells; // inside the grid, each once; none when whole
+        bool current_moved { false }; // the record moved the grid's current cell
+    };
+    Cells after(const rt::Update& record);
+
+    // The current cell as last drawn.
+    SheetGeometry::Cell drawn_current() const { return m_drawn; }
+
+private:
+    const rt::FlexGrid& m_grid;
+    SheetGeometry::Cell m_drawn;
 };
 
 // How a picture box draws its picture: at the picture's own size in pixels (never scaled with

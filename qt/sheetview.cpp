@@ -10,7 +10,7 @@
 SheetView::SheetView(const rt::FlexGrid& grid, QWidget* parent)
     : QWidget(parent)
     , m_grid(grid)
-    , m_drawn { grid.Row(), grid.Col() }
+    , m_redraw(grid)
 {
     // Focusable for the core and the assistive tools, but a click does not move Qt's focus: the
     // click goes to the core, which selects the cell before the grid takes the focus.
@@ -31,22 +31,11 @@ QSize SheetView::minimumSizeHint() const { return sizeHint(); }
 
 void SheetView::apply(const rt::Update& record)
 {
-    const rt::ControlChange* change = record.change_of(m_grid);
-    if (change && (change->has(rt::Property::Shape) || change->has(rt::Property::Drawing)
-            || change->has(rt::Property::Size))) {
-        m_drawn = { m_grid.Row(), m_grid.Col() };
+    const present::SheetRedraw::Cells redraw = m_redraw.after(record);
+    if (redraw.whole)
         update();
-        return;
-    }
-    for (const rt::CellChange& cell : record.cells)
-        if (cell.grid == &m_grid)
-            updateCell(cell.row, cell.col);
-    // The current cell's look follows the form's focus (HighLight 2, FocusRect).
-    if ((record.current && record.current->grid == &m_grid) || record.focus_moved) {
-        updateCell(m_drawn.row, m_drawn.col);
-        m_drawn = { m_grid.Row(), m_grid.Col() };
-        updateCell(m_drawn.row, m_drawn.col);
-    }
+    for (const present::SheetGeometry::Cell& cell : redraw.cells)
+        updateCell(cell.row, cell.col);
 }
 
 void SheetView::updateCell(int row, int col)

@@ -22,7 +22,7 @@ public:
     // cell left and entered, or all of it.
     void apply(const rt::Update& record);
     // The current cell as last drawn.
-    present::SheetGeometry::Cell drawnCurrent() const { return m_drawn; }
+    present::SheetGeometry::Cell drawnCurrent() const { return m_redraw.drawn_current(); }
 
     // A cell's rectangle in the widget, its grid lines along its right and bottom edges.
     QRect cellRect(int row, int col) const;
@@ -43,6 +43,6 @@ private:
     void updateCell(int row, int col);
 
     const rt::FlexGrid& m_grid;
-    // The current cell as last drawn, so that its old place is repainted when it moves.
-    present::SheetGeometry::Cell m_drawn;
+    // What each record asks to repaint; it remembers the current cell as last drawn.
+    present::SheetRedraw m_redraw;
 };

@@ -2,7 +2,10 @@
 // the sheet's cells and hit-testing, the alignment and highlight of cells, the caret after a
 // program text, the navigation keys, the picture rule, and the accessible names and relations.
 
+#include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +102,40 @@ TEST(geometry, a_picture_is_drawn_at_its_own_size_and_cut_off_by_its_box)
         EXPECT_EQ(drawing.image, (Rect { 0, 0, 32, 32 })) << c.dpi;
         EXPECT_EQ(drawing.clip, c.clip) << c.dpi;
     }
+}
+
+// After each event the front-end redraws what changed: the cells written, and the cells that the
+// current cell left and entered; a new length redraws the whole sheet.
+TEST(geometry, a_record_redraws_the_cells_it_touched)
+{
+    using Cell = present::SheetGeometry::Cell;
+    Launched w;
+    Form1& f = w.form;
+    present::SheetRedraw redraw(f.MSFlexGrid1);
+    const auto after_last = [&] { return redraw.after(w.host.updates.back()); };
+
+    f.click(f.cmdStart);
+    const present::SheetRedraw::Cells start = after_last();
+    EXPECT_FALSE(start.whole);
+    const auto has = [&](Cell cell) { return std::count(start.cells.begin(), start.cells.end(), cell) == 1; };
+    for (const rt::CellChange& cell : w.host.updates.back().cells)
+        EXPECT_TRUE(has({ cell.row, cell.col })) << "each cell written, once: " << cell.row << "," << cell.col;
+    EXPECT_TRUE(has({ 1, 1 })) << "the current cell, whose look follows the focus that Start moved";
+    for (const Cell& cell : start.cells)
+        EXPECT_TRUE(f.MSFlexGrid1.contains(cell.row, cell.col));
+    EXPECT_EQ(redraw.drawn_current(), (Cell { 1, 1 }));
+
+    const int sum = std::stoi(f.MSFlexGrid1.text_at(1, 0)) + std::stoi(f.MSFlexGrid1.text_at(0, 1));
+    type(f, std::to_string(sum) + "\r");
+    const present::SheetRedraw::Cells right = after_last();
+    EXPECT_TRUE(right.current_moved);
+    EXPECT_EQ(right.cells, (std::vector<Cell> { { 1, 1 }, { 1, 2 } })) << "the answer's cell, then the next one";
+    EXPECT_EQ(redraw.drawn_current(), (Cell { 1, 2 }));
+
+    f.click(f.Option1(1));
+    const present::SheetRedraw::Cells longer = after_last();
+    EXPECT_TRUE(longer.whole);
+    EXPECT_TRUE(longer.cells.empty());
 }
 
 TEST(look, general_alignment_puts_numbers_right)

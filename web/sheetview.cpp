@@ -1,6 +1,5 @@
 #include "sheetview.h"
 
-#include <algorithm>
 
 #include "accessible.h"
 #include "look.h"
@@ -10,7 +9,7 @@
 
 SheetView::SheetView(const rt::FlexGrid& grid)
     : m_grid(grid)
-    , m_drawn { grid.Row(), grid.Col() }
+    , m_redraw(grid)
 {
 }
 
@@ -35,39 +34,21 @@ void SheetView::write_whole(Json& json)
         for (std::int32_t col = 0; col < m_grid.Cols(); ++col)
             write_cell(json, row, col);
     json.end_array();
-    m_drawn = { m_grid.Row(), m_grid.Col() };
     write_current(json);
 }
 
 bool SheetView::write_changes(const rt::Update& record, Json& json)
 {
-    const rt::ControlChange* change = record.change_of(m_grid);
-    if (change
-        && (change->has(rt::Property::Shape) || change->has(rt::Property::Drawing) || change->has(rt::Property::Size))) {
+    const present::SheetRedraw::Cells redraw = m_redraw.after(record);
+    if (redraw.whole) {
         write_whole(json);
         return true;
     }
-    std::vector<present::SheetGeometry::Cell> cells;
-    auto add = [&](std::int32_t row, std::int32_t col) {
-        const present::SheetGeometry::Cell cell { row, col };
-        if (m_grid.contains(row, col) && std::find(cells.begin(), cells.end(), cell) == cells.end())
-            cells.push_back(cell);
-    };
-    for (const rt::CellChange& cell : record.cells)
-        if (cell.grid == &m_grid)
-            add(cell.row, cell.col);
-    // The current cell's look follows the form's focus (HighLight 2, FocusRect).
-    const bool current_moved = record.current && record.current->grid == &m_grid;
-    if (current_moved || record.focus_moved) {
-        add(m_drawn.row, m_drawn.col);
-        m_drawn = { m_grid.Row(), m_grid.Col() };
-        add(m_drawn.row, m_drawn.col);
-    }
-    if (cells.empty() && !current_moved)
+    if (redraw.cells.empty() && !redraw.current_moved)
         return false;
     json.key("whole").value(false);
     json.key("cells").begin_array();
-    for (const auto& cell : cells)
+    for (const auto& cell : redraw.cells)
         write_cell(json, cell.row, cell.col);
     json.end_array();
     write_current(json);

@@ -36,5 +36,5 @@ private:
     void write_current(Json& json) const;
 
     const rt::FlexGrid& m_grid;
-    present::SheetGeometry::Cell m_drawn; // the current cell as the page last drew it
+    present::SheetRedraw m_redraw; // what each record asks to redraw, from the cell drawn as current
 };
