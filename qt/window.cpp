@@ -332,23 +332,16 @@ void Window::refresh(const rt::Control& control)
 
 // ---- Input ----
 
-bool Window::takes_input() const { return m_form && !m_form->ended() && !m_form->busy(); }
-
 template <class F>
 void Window::feed(F&& action)
 {
-    if (!takes_input())
-        return;
-    m_form->advance_time(m_ticker.now());
-    action(*m_form);
+    if (m_form && m_form->ready_for_input(m_ticker.now()))
+        action(*m_form);
 }
 
 std::int16_t Window::key_press(rt::TextBox& box, std::int16_t code)
 {
-    if (!takes_input())
-        return 0;
-    m_form->advance_time(m_ticker.now());
-    return m_form->key_press(box, code);
+    return m_form && m_form->ready_for_input(m_ticker.now()) ? m_form->key_press(box, code) : 0;
 }
 
 bool Window::eventFilter(QObject* watched, QEvent* event)

@@ -63,7 +63,6 @@ private:
     void refresh(const rt::Control& control);
 
     // Input to the core.
-    bool takes_input() const;
     template <class F>
     void feed(F&& action);
     std::int16_t key_press(rt::TextBox& box, std::int16_t code);

@@ -281,6 +281,14 @@ void Form::advance_time(Millis now)
     m_now = std::max(m_now, now);
 }
 
+bool Form::ready_for_input(Millis now)
+{
+    if (m_ended || busy())
+        return false;
+    advance_time(now);
+    return !m_ended && !busy();
+}
+
 std::string Form::Str(Long value) const { return decimal_text(value.value()); }
 
 void Form::End() { m_ended = true; }

@@ -95,6 +95,10 @@ public:
     // enabled by that action counts its interval from the right moment.
     void advance_time(Millis now);
     Millis now() const { return m_now; }
+    // Before a player's action: the time is now `now` (as advance_time says), and true when the
+    // form takes the action. It takes none once it has ended (a tick that came due may just have
+    // ended it) or while it is busy.
+    bool ready_for_input(Millis now);
 
     // ---- Services for event procedures ----
 

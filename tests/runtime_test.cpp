@@ -197,6 +197,22 @@ TEST(timer, a_tick_that_stops_its_timer_ends_the_catch_up)
     EXPECT_EQ(ticks, 3);
 }
 
+// Before each action of the player the front-end hands the form the time: a tick that came due
+// runs first, and an action after a tick that ended the program is not taken.
+TEST(timer, a_tick_due_before_an_action_runs_first_and_may_refuse_it)
+{
+    FakeHost host;
+    TestForm form(host);
+    form.timer.on_timer = [&] { form.End(); };
+    form.start();
+    form.timer.set_Enabled(true);
+    EXPECT_TRUE(form.ready_for_input(999));
+    EXPECT_FALSE(form.ended());
+    EXPECT_FALSE(form.ready_for_input(1000));
+    EXPECT_TRUE(form.ended());
+    EXPECT_FALSE(form.ready_for_input(5000));
+}
+
 // A time near the end of the clock's range once overflowed the next tick's due time.
 TEST(timer, a_time_at_the_end_of_the_range_does_not_overflow)
 {

@@ -307,15 +307,10 @@ void Window::refresh(int id)
 
 // ---- Input ----
 
-bool Window::takes_input() const { return m_form && !m_form->ended() && !m_form->busy(); }
-
 template <class F>
 void Window::feed(F&& action)
 {
-    if (!takes_input())
-        return;
-    m_form->advance_time(m_ticker.now());
-    if (takes_input()) // a tick that came due may have ended the program
+    if (m_form && m_form->ready_for_input(m_ticker.now()))
         action(*m_form);
 }
 
@@ -381,10 +376,7 @@ entrybox::Outcome Window::key_down(int target, std::string_view key, int modifie
         return {};
     auto& box = static_cast<rt::TextBox&>(*c);
     return entrybox::filter(typed_key_ascii(key, modifiers), [this, &box](std::int16_t code) -> std::int16_t {
-        if (!takes_input())
-            return 0;
-        m_form->advance_time(m_ticker.now());
-        return takes_input() ? m_form->key_press(box, code) : 0;
+        return m_form && m_form->ready_for_input(m_ticker.now()) ? m_form->key_press(box, code) : 0;
     });
 }
 

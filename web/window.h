@@ -67,7 +67,6 @@ public:
 private:
     rt::Control* control(int id) const;
     int id_of(const rt::Control* control) const;
-    bool takes_input() const;
     template <class F>
     void feed(F&& action);
 

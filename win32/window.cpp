@@ -389,9 +389,10 @@ bool Window::feed(const std::function<void()>& action)
     if (m_busy || !m_form || m_form->ended())
         return false;
     ++m_busy;
+    bool ready = false;
     try {
-        m_form->advance_time(m_ticker.now());
-        if (action)
+        ready = m_form->ready_for_input(m_ticker.now());
+        if (ready && action)
             action();
         // A tick that WM_TIMER brought a little early raised nothing, and so no record re-armed
         // the ticker.
@@ -407,7 +408,7 @@ bool Window::feed(const std::function<void()>& action)
         return false;
     }
     --m_busy;
-    return true;
+    return ready;
 }
 
 bool Window::navigate(const MSG& msg)
