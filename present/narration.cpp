@@ -84,7 +84,17 @@ std::string Narrator::seconds_text() const
     return count_of(shown.empty() ? "0" : shown, "second");
 }
 
-std::string Narrator::narrate(const rt::Update& update)
+Narration Narrator::narrate(const rt::Update& update)
+{
+    const std::string alert = m_alert;
+    Narration narration;
+    narration.words = words_for(update);
+    narration.sign_renamed = m_alert != alert;
+    narration.alerted = update.event == rt::Event::Key && update.beeps > 0 && !m_alert.empty();
+    return narration;
+}
+
+std::string Narrator::words_for(const rt::Update& update)
 {
     // The seconds display is the label that the clock's ticks write.
     if (update.event == rt::Event::Tick)

@@ -30,6 +30,13 @@ std::string cell_description(const rt::FlexGrid& grid, std::int32_t row, std::in
 inline constexpr const char* wrong_answer = "Wrong answer";
 inline constexpr const char* refused_key = "Digits only";
 
+// What one event's record tells a player who hears the window.
+struct Narration {
+    std::string words; // as sentences; empty when the event needs none
+    bool sign_renamed { false }; // the sign's meaning changed (or went): tools read its name anew
+    bool alerted { false }; // the sign shows anew with a meaning: a screen reader's alert
+};
+
 class Narrator {
 public:
     // Narrates the form's sheet: its first grid.
@@ -38,8 +45,8 @@ public:
     // Called from the host's update(), with each record in turn (it reads the form as the event
     // left it). The words for one event's record, as sentences ("Correct. Row 1, column 2: 4 plus 7.");
     // empty when the event needs none (a tick, a digit typed, Tab, whose focus the screen reader
-    // tells by itself).
-    std::string narrate(const rt::Update& update);
+    // tells by itself); and what became of the warning sign's meaning.
+    Narration narrate(const rt::Update& update);
 
     // Why the warning sign shows ("Wrong answer", "Digits only"); empty while it is hidden or
     // before the first reason.
@@ -49,6 +56,7 @@ public:
     std::string sign_name(const rt::Control& sign) const;
 
 private:
+    std::string words_for(const rt::Update& update);
     std::string seconds_text() const;
 
     const rt::Form& m_form;

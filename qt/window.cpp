@@ -276,13 +276,12 @@ void Window::update(const rt::Update& update)
         apply_focus(m_focus_reason);
     m_ticker.schedule(update.next_due);
     // Said once the focus is where the event left it: the words go to the focused object.
-    const std::string alert = m_narrator->alert();
-    const std::string words = m_narrator->narrate(update);
-    if (m_narrator->alert() != alert)
+    const present::Narration narration = m_narrator->narrate(update);
+    if (narration.sign_renamed)
         for (const rt::Control* control : m_form->controls())
             if (control->kind() == Kind::PictureBox)
                 accessible::picture_renamed(widget(*control));
-    accessible::say(words);
+    accessible::say(narration.words);
 }
 
 // One refresh path per kind of control: everything that the control shows, from its model.

@@ -27,13 +27,16 @@ public:
     {
         FakeHost::update(update);
         if (narrator) {
-            const std::string said = narrator->narrate(update);
-            if (!said.empty())
-                words += (words.empty() ? "" : " ") + said;
+            const present::Narration narration = narrator->narrate(update);
+            if (!narration.words.empty())
+                words += (words.empty() ? "" : " ") + narration.words;
+            sign_renamed = sign_renamed || narration.sign_renamed;
+            alerted = alerted || narration.alerted;
         }
     }
     std::optional<present::Narrator> narrator;
     std::string words;
+    bool sign_renamed { false }, alerted { false }; // by any record since the last heard()
 };
 
 // A launched window whose every record goes through one narrator.
@@ -50,7 +53,11 @@ struct Heard {
     }
     void start() { form.click(form.cmdStart); }
     // The words since the last call.
-    std::string heard() { return std::exchange(host.words, {}); }
+    std::string heard()
+    {
+        host.sign_renamed = host.alerted = false;
+        return std::exchange(host.words, {});
+    }
     const std::string& alert() const { return host.narrator->alert(); }
 };
 
@@ -159,7 +166,11 @@ TEST(narration, each_event_in_words)
             c.before(f, h);
             h.heard();
         }
+        const std::string alert_before = h.alert();
         c.act(f);
+        // The sign alerts where it shows with a meaning, and is renamed where its meaning changed.
+        EXPECT_EQ(h.host.alerted, !std::string(c.alert).empty()) << c.name;
+        EXPECT_EQ(h.host.sign_renamed, alert_before != c.alert) << c.name;
         EXPECT_EQ(h.heard(), c.said) << c.name;
         EXPECT_EQ(h.alert(), c.alert) << c.name;
     }

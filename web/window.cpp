@@ -209,17 +209,16 @@ void Window::update(const rt::Update& update)
         if (update.focus_moved)
             write_focus(m_json);
         // What the event tells a player who hears the window; a new meaning of the sign renames it.
-        const std::string alert = m_narrator->alert();
-        const std::string words = m_narrator->narrate(update);
-        if (m_narrator->alert() != alert) {
+        const present::Narration narration = m_narrator->narrate(update);
+        if (narration.sign_renamed) {
             m_json.key("renamed").begin_array();
             for (const rt::Control* c : m_form->controls())
                 if (c->kind() == Kind::PictureBox)
                     m_json.begin_object().key("id").value(id_of(c)).key("name").value(m_narrator->sign_name(*c)).end_object();
             m_json.end_array();
         }
-        if (!words.empty())
-            m_json.key("say").value(words);
+        if (!narration.words.empty())
+            m_json.key("say").value(narration.words);
     }
     if (update.error)
         m_json.key("error").value(*update.error);

@@ -350,18 +350,16 @@ void Window::update(const rt::Update& update)
         if (Native* native = native_of(cell.grid))
             native->dirty = true;
     // The sign's meaning: a refused key or a wrong answer names it anew, and alerts.
-    const std::string alert = m_narrator->alert();
-    m_narrator->narrate(update);
-    const bool alerted = update.beeps > 0 && !m_narrator->alert().empty();
+    const present::Narration narration = m_narrator->narrate(update);
     for (const auto& native : m_natives)
-        if (native->model->kind() == rt::Kind::PictureBox && (alerted || m_narrator->alert() != alert))
+        if (native->model->kind() == rt::Kind::PictureBox && (narration.alerted || narration.sign_renamed))
             native->dirty = true;
     // The sheet's accessible name follows its current cell, its look the form's focus.
     for (const auto& native : m_natives)
         if (native->sheet && (update.current || update.focus_moved))
             native->dirty = true;
     refresh_dirty();
-    if (alerted)
+    if (narration.alerted)
         for (const auto& native : m_natives)
             if (native->model->kind() == rt::Kind::PictureBox && native->model->shown())
                 accessible::alert(native->hwnd);
