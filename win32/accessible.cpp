@@ -10,13 +10,6 @@ namespace accessible {
 
 namespace {
 
-std::wstring window_text(HWND window)
-{
-    std::wstring current(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    current.resize(static_cast<std::size_t>(GetWindowTextW(window, current.data(), static_cast<int>(current.size()))));
-    return current;
-}
-
 // The standard accessible object of a client area, with its own role, name and value; every
 // other question goes to the standard object.
 class Annotated final : public IAccessible {
@@ -162,20 +155,14 @@ private:
 
 void set_name(HWND window, const std::string& name)
 {
-    const std::wstring wide = text::widen(name);
-    if (window_text(window) == wide)
-        return;
-    SetWindowTextW(window, wide.c_str());
-    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window, OBJID_CLIENT, CHILDID_SELF);
+    if (text::set_window_text(window, name))
+        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void set_value(HWND window, const std::string& value)
 {
-    const std::wstring wide = text::widen(value);
-    if (window_text(window) == wide)
-        return;
-    SetWindowTextW(window, wide.c_str());
-    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, window, OBJID_CLIENT, CHILDID_SELF);
+    if (text::set_window_text(window, value))
+        NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, window, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void alert(HWND window) { NotifyWinEvent(EVENT_SYSTEM_ALERT, window, OBJID_CLIENT, CHILDID_SELF); }

@@ -1,7 +1,5 @@
 #include "text.h"
 
-#include <windows.h>
-
 namespace text {
 
 std::wstring widen(std::string_view utf8)
@@ -24,6 +22,22 @@ std::string narrow(std::wstring_view utf16)
     std::string utf8(static_cast<std::size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, utf8.data(), length, nullptr, nullptr);
     return utf8;
+}
+
+std::wstring window_text(HWND window)
+{
+    std::wstring current(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    current.resize(static_cast<std::size_t>(GetWindowTextW(window, current.data(), static_cast<int>(current.size()))));
+    return current;
+}
+
+bool set_window_text(HWND window, std::string_view utf8)
+{
+    const std::wstring wide = widen(utf8);
+    if (window_text(window) == wide)
+        return false;
+    SetWindowTextW(window, wide.c_str());
+    return true;
 }
 
 } // namespace text

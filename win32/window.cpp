@@ -64,24 +64,6 @@ void adjust_window_rect(RECT& rect, int dpi)
         AdjustWindowRectEx(&rect, window_style, FALSE, window_ex_style);
 }
 
-std::wstring window_text(HWND hwnd)
-{
-    std::wstring current(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-    current.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, current.data(), static_cast<int>(current.size()))));
-    return current;
-}
-
-// Sets a window's text only when it differs, so that a refresh that changes nothing leaves the
-// caret and the selection of an entry box where they are; true when it set the text.
-bool set_text(HWND hwnd, std::string_view utf8)
-{
-    const std::wstring wide = text::widen(utf8);
-    if (window_text(hwnd) == wide)
-        return false;
-    SetWindowTextW(hwnd, wide.c_str());
-    return true;
-}
-
 } // namespace
 
 Window::Window(HINSTANCE instance)
@@ -248,23 +230,23 @@ void Window::refresh(Native& native)
     HWND hwnd = native.hwnd;
     switch (c.kind()) {
     case rt::Kind::CommandButton:
-        set_text(hwnd, static_cast<rt::CommandButton&>(c).Caption());
+        text::set_window_text(hwnd, static_cast<rt::CommandButton&>(c).Caption());
         break;
     case rt::Kind::OptionButton: {
         auto& option = static_cast<rt::OptionButton&>(c);
-        set_text(hwnd, option.Caption());
+        text::set_window_text(hwnd, option.Caption());
         SendMessageW(hwnd, BM_SETCHECK, option.Value() ? BST_CHECKED : BST_UNCHECKED, 0);
         break;
     }
     case rt::Kind::Frame:
-        set_text(hwnd, static_cast<rt::Frame&>(c).Caption());
+        text::set_window_text(hwnd, static_cast<rt::Frame&>(c).Caption());
         break;
     case rt::Kind::Label:
-        set_text(hwnd, static_cast<rt::Label&>(c).Caption());
+        text::set_window_text(hwnd, static_cast<rt::Label&>(c).Caption());
         break;
     case rt::Kind::TextBox: {
         const present::EntryView view = present::entry_view(static_cast<rt::TextBox&>(c));
-        if (set_text(hwnd, view.text))
+        if (text::set_window_text(hwnd, view.text))
             SendMessageW(hwnd, EM_SETSEL, view.caret, static_cast<LPARAM>(view.caret));
         break;
     }
@@ -555,7 +537,7 @@ LRESULT Window::handle_command(Native& native, UINT code)
         return 0;
     case rt::Kind::TextBox:
         if (code == EN_CHANGE && !m_busy) {
-            std::string typed = text::narrow(window_text(native.hwnd));
+            std::string typed = text::narrow(text::window_text(native.hwnd));
             feed([&] { m_form->edit(static_cast<rt::TextBox&>(c), std::move(typed)); });
         }
         return 0;

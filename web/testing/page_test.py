@@ -612,6 +612,15 @@ def test_from_a_file(folder):
         browser.close()
 
 
+def run_test(test, argument):
+    """Runs one test, headed by the first line of its description; a protocol error fails it."""
+    print("---- %s" % test.__doc__.split("\n")[0])
+    try:
+        test(argument)
+    except ProtocolError as error:
+        check(test.__name__ + " ran to its end", False, error)
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
@@ -623,19 +632,11 @@ def main():
         try:
             for test in (test_launch, test_accessibility, test_short_sheet, test_refused_and_wrong,
                          test_keys_paste_and_ime, test_tab_order, test_length_mid_drill, test_stop_and_exit):
-                print("---- %s" % test.__doc__.split("\n")[0])
-                try:
-                    test(page)
-                except ProtocolError as error:
-                    check(test.__name__ + " ran to its end", False, error)
+                run_test(test, page)
         finally:
             page.close()
         for test, argument in ((test_zoom_and_dark, server), (test_no_scroll, server), (test_from_a_file, sys.argv[1])):
-            print("---- %s" % test.__doc__.split("\n")[0])
-            try:
-                test(argument)
-            except ProtocolError as error:
-                check(test.__name__ + " ran to its end", False, error)
+            run_test(test, argument)
     finally:
         server.close()
     print("Browser tests: %.0f s" % (time.monotonic() - started))
