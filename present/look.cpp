@@ -1,5 +1,7 @@
 #include "look.h"
 
+#include "utf8.h"
+
 namespace present {
 
 bool reads_as_number(std::string_view text)
@@ -85,52 +87,19 @@ std::string_view shown_text(std::string_view text, HAlign align, int room)
     // At most `most` characters take at most four bytes each; cheaper to bound by bytes first.
     if (text.size() <= most)
         return text;
-    const auto lead = [&](std::size_t at) { return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80; };
-    // `count` characters from byte `from` onwards: the byte where they end.
-    const auto forward = [&](std::size_t from, std::size_t count) {
-        std::size_t at = from;
-        for (std::size_t n = 0; n < count && at < text.size(); ++n)
-            do
-                ++at;
-            while (!lead(at));
-        return at;
-    };
     switch (align) {
     case HAlign::Left:
-        return text.substr(0, forward(0, most));
-    case HAlign::Right: {
-        std::size_t at = text.size();
-        for (std::size_t n = 0; n < most && at > 0; ++n)
-            do
-                --at;
-            while (at > 0 && !lead(at));
-        return text.substr(at);
-    }
+        return text.substr(0, chars_forward(text, 0, most));
+    case HAlign::Right:
+        return text.substr(chars_backward(text, text.size(), most));
     case HAlign::Centre: {
         // The middle of the text, found by bytes and moved back to a character's start.
-        std::size_t middle = text.size() / 2;
-        while (middle > 0 && !lead(middle))
-            --middle;
-        std::size_t start = middle;
-        for (std::size_t n = 0; n < most / 2 + 1 && start > 0; ++n)
-            do
-                --start;
-            while (start > 0 && !lead(start));
-        return text.substr(start, forward(middle, most / 2 + 1) - start);
+        const std::size_t middle = char_start(text, text.size() / 2);
+        const std::size_t start = chars_backward(text, middle, most / 2 + 1);
+        return text.substr(start, chars_forward(text, middle, most / 2 + 1) - start);
     }
     }
     return text;
-}
-
-std::size_t utf16_length(std::string_view utf8)
-{
-    std::size_t units = 0;
-    for (unsigned char c : utf8) {
-        if ((c & 0xC0) == 0x80)
-            continue; // a continuation byte adds nothing
-        units += c >= 0xF0 ? 2 : 1; // a four-byte sequence lies beyond the BMP: a surrogate pair
-    }
-    return units;
 }
 
 EntryView entry_view(const rt::TextBox& box) { return { box.Text(), utf16_length(box.Text()) }; }

@@ -74,7 +74,4 @@ struct EntryView {
 };
 EntryView entry_view(const rt::TextBox& box);
 
-// The length of UTF-8 text in UTF-16 code units.
-std::size_t utf16_length(std::string_view utf8);
-
 } // namespace present

@@ -18,63 +18,14 @@
 #include <QTextLayout>
 
 #include "keys.h"
+#include "present/utf8.h"
 
 namespace {
 
 // QLineEdit's margins between its contents rectangle and its text.
 constexpr int horizontal_margin = 2;
 
-bool lead(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
-
-std::size_t next_char(std::string_view text, std::size_t at)
-{
-    if (at >= text.size())
-        return text.size();
-    do
-        ++at;
-    while (at < text.size() && !lead(text[at]));
-    return at;
-}
-
-std::size_t previous_char(std::string_view text, std::size_t at)
-{
-    if (at == 0)
-        return 0;
-    do
-        --at;
-    while (at > 0 && !lead(text[at]));
-    return at;
-}
-
-std::size_t forward(std::string_view text, std::size_t at, std::size_t count)
-{
-    for (std::size_t n = 0; n < count && at < text.size(); ++n)
-        at = next_char(text, at);
-    return at;
-}
-
-std::size_t backward(std::string_view text, std::size_t at, std::size_t count)
-{
-    for (std::size_t n = 0; n < count && at > 0; ++n)
-        at = previous_char(text, at);
-    return at;
-}
-
 int units(std::string_view text) { return static_cast<int>(present::utf16_length(text)); }
-
-// The byte offset of the first `count` UTF-16 code units of `text`.
-std::size_t bytes_of_units(std::string_view text, std::size_t count)
-{
-    std::size_t at = 0;
-    while (at < text.size() && count > 0) {
-        const std::size_t width = static_cast<unsigned char>(text[at]) >= 0xF0 ? 2 : 1;
-        if (width > count)
-            break;
-        count -= width;
-        at = next_char(text, at);
-    }
-    return at;
-}
 
 // FNV-1a: tells the core's text that the box shows from another, without a copy of it.
 std::uint64_t fingerprint(std::string_view text)
@@ -97,21 +48,7 @@ void each_utf8(QStringView in, Out&& out)
             c = QChar::surrogateToUcs4(static_cast<char16_t>(c), in[++i].unicode());
         else if (QChar::isSurrogate(c))
             c = 0xFFFD;
-        if (c < 0x80) {
-            out(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out(static_cast<char>(0xC0 | (c >> 6)));
-            out(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out(static_cast<char>(0xE0 | (c >> 12)));
-            out(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out(static_cast<char>(0xF0 | (c >> 18)));
-            out(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out(static_cast<char>(0x80 | (c & 0x3F)));
-        }
+        present::encode_utf8(c, out);
     }
 }
 
@@ -207,7 +144,7 @@ void EntryBox::show_text(const present::EntryView& view)
     if (own) {
         m_caret = m_anchor = m_edit->caret;
     } else if (!same) {
-        m_caret = m_anchor = bytes_of_units(m_text, view.caret);
+        m_caret = m_anchor = present::bytes_of_units(m_text, view.caret);
         m_first = 0;
     } else {
         m_caret = std::min(m_caret, m_text.size());
@@ -231,14 +168,14 @@ void EntryBox::selection_units(int* start, int* end) const
 
 void EntryBox::set_selection_units(int start, int end)
 {
-    select(bytes_of_units(m_text, static_cast<std::size_t>(std::max(start, 0))),
-        bytes_of_units(m_text, static_cast<std::size_t>(std::max(end, 0))));
+    select(present::bytes_of_units(m_text, static_cast<std::size_t>(std::max(start, 0))),
+        present::bytes_of_units(m_text, static_cast<std::size_t>(std::max(end, 0))));
 }
 
 void EntryBox::replace_units(int start, int end, const QString& text)
 {
-    const std::size_t from = bytes_of_units(m_text, static_cast<std::size_t>(std::max(start, 0)));
-    const std::size_t to = bytes_of_units(m_text, static_cast<std::size_t>(std::max(end, start)));
+    const std::size_t from = present::bytes_of_units(m_text, static_cast<std::size_t>(std::max(start, 0)));
+    const std::size_t to = present::bytes_of_units(m_text, static_cast<std::size_t>(std::max(end, start)));
     replace(from, std::max(from, to), text);
 }
 
@@ -297,7 +234,7 @@ void EntryBox::paintEvent(QPaintEvent*)
     const QRect line = line_rect();
     // No character that takes room is narrower than a pixel.
     const std::size_t room = static_cast<std::size_t>(std::max(line.width(), 0)) + 2;
-    const Shown shown = shown_from(m_first, forward(m_text, m_first, room));
+    const Shown shown = shown_from(m_first, present::chars_forward(m_text, m_first, room));
     const QPointF origin(text_x(shown), line.y());
 
     QList<QTextLayout::FormatRange> selections;
@@ -326,27 +263,25 @@ void EntryBox::keep_caret_in_view()
     const int width = std::max(line_rect().width(), 1);
     const std::size_t room = static_cast<std::size_t>(width) + 2;
     const int caret_width = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
-    m_first = std::min(m_first, m_text.size());
-    while (m_first > 0 && m_first < m_text.size() && !lead(m_text[m_first]))
-        --m_first;
+    m_first = present::char_start(m_text, m_first);
     if (m_caret < m_first)
         m_first = m_caret;
     // The caret must sit within the width from the first character shown.
-    const std::size_t back = std::max(backward(m_text, m_caret, room), m_first);
+    const std::size_t back = std::max(present::chars_backward(m_text, m_caret, room), m_first);
     const auto fit_before = [&](std::size_t from, std::size_t to) {
         // The first offset in [from, to] from which the text up to `to` fits the width.
         const Shown shown = shown_from(from, to);
         const qreal end = shown.width();
         std::size_t at = from;
         while (at < to && end - shown.x_of(at) > width - caret_width)
-            at = next_char(m_text, at);
+            at = present::next_char(m_text, at);
         return at;
     };
     if (back > m_first || shown_from(m_first, m_caret).width() > width - caret_width)
         m_first = fit_before(back, m_caret);
     // Room left at the end: show more of the text before.
     if (m_first > 0) {
-        const std::size_t tail_from = backward(m_text, m_text.size(), room);
+        const std::size_t tail_from = present::chars_backward(m_text, m_text.size(), room);
         if (tail_from <= m_first)
             m_first = std::min(m_first, fit_before(tail_from, m_text.size()));
     }
@@ -377,19 +312,19 @@ std::size_t EntryBox::position_at(int x) const
 {
     const QRect line = line_rect();
     const std::size_t room = static_cast<std::size_t>(std::max(line.width(), 0)) + 2;
-    const Shown shown = shown_from(m_first, forward(m_text, m_first, room));
+    const Shown shown = shown_from(m_first, present::chars_forward(m_text, m_first, room));
     const int unit = shown.layout.lineAt(0).xToCursor(x - text_x(shown));
-    return shown.from + bytes_of_units(shown.part, static_cast<std::size_t>(std::max(unit, 0)));
+    return shown.from + present::bytes_of_units(shown.part, static_cast<std::size_t>(std::max(unit, 0)));
 }
 
 QRect EntryBox::character_rect(int offset) const
 {
-    const std::size_t at = bytes_of_units(m_text, static_cast<std::size_t>(std::max(offset, 0)));
+    const std::size_t at = present::bytes_of_units(m_text, static_cast<std::size_t>(std::max(offset, 0)));
     const QRect line = line_rect();
     const std::size_t room = static_cast<std::size_t>(std::max(line.width(), 0)) + 2;
-    const Shown shown = shown_from(m_first, forward(m_text, m_first, room));
+    const Shown shown = shown_from(m_first, present::chars_forward(m_text, m_first, room));
     const int x = text_x(shown);
-    const qreal left = shown.x_of(at), right = shown.x_of(next_char(m_text, at));
+    const qreal left = shown.x_of(at), right = shown.x_of(present::next_char(m_text, at));
     return QRect(QPoint(x + static_cast<int>(left), line.y()), QPoint(x + static_cast<int>(right), line.bottom()));
 }
 
@@ -470,18 +405,18 @@ void EntryBox::caret_moved(bool selection_changed)
 std::size_t EntryBox::word_before(std::size_t at) const
 {
     while (at > 0 && is_space(m_text[at - 1]))
-        at = previous_char(m_text, at);
+        at = present::previous_char(m_text, at);
     while (at > 0 && !is_space(m_text[at - 1]))
-        at = previous_char(m_text, at);
+        at = present::previous_char(m_text, at);
     return at;
 }
 
 std::size_t EntryBox::word_after(std::size_t at) const
 {
     while (at < m_text.size() && !is_space(m_text[at]))
-        at = next_char(m_text, at);
+        at = present::next_char(m_text, at);
     while (at < m_text.size() && is_space(m_text[at]))
-        at = next_char(m_text, at);
+        at = present::next_char(m_text, at);
     return at;
 }
 
@@ -550,15 +485,15 @@ bool EntryBox::editing_key(QKeyEvent* event)
         if (has_selection())
             erase_selection();
         else
-            replace(previous_char(m_text, m_caret), m_caret, {});
+            replace(present::previous_char(m_text, m_caret), m_caret, {});
     } else if (event->key() == Qt::Key_Delete && !control && !shift) {
         if (has_selection())
             erase_selection();
         else
-            replace(m_caret, next_char(m_text, m_caret), {});
+            replace(m_caret, present::next_char(m_text, m_caret), {});
     } else if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
         const bool left = event->key() == Qt::Key_Left;
-        std::size_t to = left ? previous_char(m_text, m_caret) : next_char(m_text, m_caret);
+        std::size_t to = left ? present::previous_char(m_text, m_caret) : present::next_char(m_text, m_caret);
         if (control)
             to = left ? word_before(m_caret) : word_after(m_caret);
         else if (has_selection() && !shift)
@@ -640,9 +575,9 @@ void EntryBox::mouseDoubleClickEvent(QMouseEvent* event)
     const std::size_t at = position_at(event->position().toPoint().x());
     std::size_t start = at, end = at;
     while (start > 0 && !is_space(m_text[start - 1]))
-        start = previous_char(m_text, start);
+        start = present::previous_char(m_text, start);
     while (end < m_text.size() && !is_space(m_text[end]))
-        end = next_char(m_text, end);
+        end = present::next_char(m_text, end);
     select(start, end);
     m_dragging = false;
 }

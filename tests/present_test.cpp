@@ -1,6 +1,6 @@
 // The presentation layer's rules, which every front-end draws by: places and sizes at a dpi,
 // the sheet's cells and hit-testing, the alignment and highlight of cells, the caret after a
-// program text, the navigation keys, the picture rule, and the accessible names and relations.
+// program text, UTF-8 stepping and encoding, the navigation keys, the picture rule, and the accessible names and relations.
 
 #include <algorithm>
 #include <limits>
@@ -14,6 +14,7 @@
 #include "present/geometry.h"
 #include "present/look.h"
 #include "present/navigation.h"
+#include "present/utf8.h"
 
 using present::HAlign;
 using present::Rect;
@@ -255,6 +256,62 @@ TEST(look, a_cell_draws_only_the_part_of_its_text_that_can_show)
     EXPECT_GE(middle.size(), 29u);
     EXPECT_LE(middle.size(), 33u);
     EXPECT_EQ(middle.data() + middle.size() / 2, long_number.data() + long_number.size() / 2);
+}
+
+TEST(utf8, steps_by_whole_characters_and_encodes_one_to_four_bytes)
+{
+    // "a" at 0, "é" at 1, "€" at 3, "😀" at 6 (two UTF-16 units), "b" at 10; 11 bytes.
+    const std::string_view text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"
+                                  "b";
+    const struct {
+        std::size_t at, next, previous, start;
+    } steps[] = {
+        { 0, 1, 0, 0 },
+        { 1, 3, 0, 1 },
+        { 2, 3, 1, 1 }, // inside "é"
+        { 3, 6, 1, 3 },
+        { 8, 10, 6, 6 }, // inside "😀"
+        { 10, 11, 6, 10 },
+        { 11, 11, 10, 11 }, // the end
+        { 20, 11, 10, 11 }, // past the end
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(present::next_char(text, s.at), s.next) << "next from " << s.at;
+        EXPECT_EQ(present::previous_char(text, s.at), s.previous) << "previous from " << s.at;
+        EXPECT_EQ(present::char_start(text, s.at), s.start) << "start of " << s.at;
+    }
+    EXPECT_EQ(present::chars_forward(text, 1, 2), 6u);
+    EXPECT_EQ(present::chars_forward(text, 0, 99), text.size());
+    EXPECT_EQ(present::chars_backward(text, text.size(), 2), 6u);
+    EXPECT_EQ(present::chars_backward(text, 99, 1), 10u);
+    EXPECT_EQ(present::chars_backward(text, text.size(), 99), 0u);
+
+    EXPECT_EQ(present::utf16_length(text), 6u);
+    EXPECT_EQ(present::bytes_of_units(text, 3), 6u);
+    EXPECT_EQ(present::bytes_of_units(text, 4), 6u) << "a count inside a surrogate pair stops before it";
+    EXPECT_EQ(present::bytes_of_units(text, 5), 10u);
+    EXPECT_EQ(present::bytes_of_units(text, 99), text.size());
+
+    // The first and last code point of each length.
+    const struct {
+        char32_t c;
+        std::string_view bytes;
+    } codes[] = {
+        { U'\0', std::string_view("\0", 1) },
+        { 0x7F, "\x7F" },
+        { 0x80, "\xC2\x80" },
+        { 0x7FF, "\xDF\xBF" },
+        { 0x800, "\xE0\xA0\x80" },
+        { 0xFFFD, "\xEF\xBF\xBD" },
+        { 0xFFFF, "\xEF\xBF\xBF" },
+        { 0x10000, "\xF0\x90\x80\x80" },
+        { 0x10FFFF, "\xF4\x8F\xBF\xBF" },
+    };
+    for (const auto& c : codes) {
+        std::string appended = "5";
+        present::append_utf8(appended, c.c);
+        EXPECT_EQ(appended, "5" + std::string(c.bytes)) << "U+" << std::hex << static_cast<std::uint32_t>(c.c);
+    }
 }
 
 TEST(navigation, what_each_key_means)

@@ -2,6 +2,7 @@
 
 #include "look.h"
 #include "present/look.h"
+#include "present/utf8.h"
 
 namespace entrybox {
 
@@ -12,20 +13,6 @@ bool printable(std::int16_t code)
 {
     const int c = code; // a key code is at most 32767, below the surrogates
     return c >= 32 && c != 127;
-}
-
-void append_utf8(std::string& text, char32_t c)
-{
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 } // namespace
@@ -40,7 +27,7 @@ Outcome filter(const std::vector<std::int16_t>& codes, const std::function<std::
         const std::int16_t result = key_filter(code);
         as_typed = as_typed && result == code;
         if (result > 0 && printable(result))
-            append_utf8(outcome.replacement, static_cast<char32_t>(result));
+            present::append_utf8(outcome.replacement, static_cast<char32_t>(result));
     }
     if (as_typed) {
         outcome.replacement.clear();
