@@ -17,23 +17,7 @@ set -u -o pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-web
-started=$SECONDS
-passed=0
-failed=0
-pass() {
-    passed=$((passed + 1))
-    echo "PASS $*"
-}
-fail() {
-    failed=$((failed + 1))
-    echo "FAIL $*"
-}
-finish() {
-    echo "Whole script: $((SECONDS - started)) s"
-    echo "$passed passed, $failed failed"
-    [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
-    exit
-}
+. "$root/tools/checks.sh"
 
 mkdir -p "$build"
 t=$SECONDS

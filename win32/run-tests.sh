@@ -36,30 +36,7 @@ build=$root/build-win32
 python=/usr/bin/python3 # Debian's, which has pefile
 checks=("$python" "$root/win32/testing/checks.py")
 seed=20240611
-started=$SECONDS
-
-passed=0
-failed=0
-pass() {
-    passed=$((passed + 1))
-    echo "PASS $*"
-}
-fail() {
-    failed=$((failed + 1))
-    echo "FAIL $*"
-}
-# check WHAT COMMAND...: one check, passed when the command succeeds.
-check() {
-    local what=$1
-    shift
-    if "$@"; then pass "$what"; else fail "$what"; fi
-}
-finish() {
-    echo "Whole script: $((SECONDS - started)) s"
-    echo "$passed passed, $failed failed"
-    [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
-    exit
-}
+. "$root/tools/checks.sh"
 
 xvfb_pid=
 numora_pid=
