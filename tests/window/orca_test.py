@@ -384,15 +384,59 @@ def screen_reader_started_later(program):
         reader.stop(keep=not passed)
 
 
+def bus_launcher():
+    """The pid of this session's AT-SPI bus launcher: a child of the process that runs the test."""
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as stat:
+                    name, _, rest = stat.read().rpartition(")")
+                if int(rest.split()[1]) == os.getppid() and "at-spi-bus-laun" in name:
+                    return int(entry)
+            except (OSError, IndexError, ValueError):
+                continue
+    raise AssertionError("no AT-SPI bus launcher in this session")
+
+
+def bridge_joins_after_the_window(program):
+    """Orca first; then Numora, whose accessibility bridge learns the bus's address only after the
+    window was shown and took the focus (the bus launcher is held meanwhile, as a busy machine
+    may hold it): Orca must still hear the window and its focus, without a key pressed."""
+    reader = ScreenReader()
+    numora = None
+    passed = False
+    try:
+        reader.start()
+        launcher = bus_launcher()
+        mark = reader.mark()
+        os.kill(launcher, signal.SIGSTOP)
+        try:
+            numora = Numora(program, reader_running=False)
+            time.sleep(0.5)
+        finally:
+            os.kill(launcher, signal.SIGCONT)
+        reader.wait_said(mark, "Numora frame. Start push button")
+        numora.attach()
+        check(numora.stderr() == "", f"the program printed {numora.stderr()!r}")
+        passed = True
+    finally:
+        if numora:
+            numora.stop()
+        reader.stop(keep=not passed)
+
+
+# Cases that set up the screen reader and the program themselves.
+OWN_SESSION_CASES = {case.__name__: case for case in [screen_reader_started_later, bridge_joins_after_the_window]}
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in [*CASES, "screen_reader_started_later"]:
-        print(f"usage: {sys.argv[0]} PROGRAM {{{','.join([*CASES, 'screen_reader_started_later'])}}}",
-              file=sys.stderr)
+    if len(sys.argv) != 3 or sys.argv[2] not in [*CASES, *OWN_SESSION_CASES]:
+        print(f"usage: {sys.argv[0]} PROGRAM {{{','.join([*CASES, *OWN_SESSION_CASES])}}}", file=sys.stderr)
         return 2
     program, case = sys.argv[1], sys.argv[2]
     try:
-        if case == "screen_reader_started_later":
-            screen_reader_started_later(program)
+        if case in OWN_SESSION_CASES:
+            OWN_SESSION_CASES[case](program)
         else:
             reader = ScreenReader()
             passed = False
