@@ -11,6 +11,7 @@ home and preferences. The keys are real X key events (xdotool); the program star
 NUMORA_SEED fixed and without QT_LINUX_ACCESSIBILITY_ALWAYS_ON, as on a desktop.
 """
 
+import contextlib
 import os
 import shutil
 import signal
@@ -22,6 +23,7 @@ import time
 import pyatspi
 
 from a11y import numora_frame
+from xvfb_run import children_of
 
 SEED = "20240601"
 PATIENCE = 20  # seconds that any one awaited condition may take (Orca lags on a busy machine)
@@ -160,6 +162,19 @@ class ScreenReader:
             shutil.rmtree(self.dir, ignore_errors=True)
 
 
+@contextlib.contextmanager
+def screen_reader():
+    """A ScreenReader for the block, not started yet; ended after it, its speech and Orca's debug
+    log kept if the block failed."""
+    reader = ScreenReader()
+    passed = False
+    try:
+        yield reader
+        passed = True
+    finally:
+        reader.stop(keep=not passed)
+
+
 class Numora:
     def __init__(self, program, reader_running=True):
         environment = {k: v for k, v in os.environ.items() if k != "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"}
@@ -215,10 +230,19 @@ class Numora:
         self.errors.seek(0)
         return self.errors.read().decode(errors="replace")
 
+    def check_quiet(self):
+        check(self.stderr() == "", f"the program printed {self.stderr()!r}")
+
     def stop(self):
         if self.process.poll() is None:
             self.process.terminate()
             self.process.wait(timeout=PATIENCE)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.stop()
 
 
 def tab_to(numora, role, name):
@@ -356,7 +380,7 @@ def quiet_under_a_busy_reader(reader, numora):
     mark = reader.mark()
     key("BackSpace", "Return")
     reader.wait_said(mark, "Wrong answer")
-    check(numora.stderr() == "", f"the program printed {numora.stderr()!r}")
+    numora.check_quiet()
 
 
 CASES = {case.__name__: case for case in [
@@ -366,10 +390,7 @@ CASES = {case.__name__: case for case in [
 
 def screen_reader_started_later(program):
     """Numora first, with no screen reader yet; then Orca, which must find it and speak it."""
-    reader = ScreenReader()
-    numora = Numora(program, reader_running=False)
-    passed = False
-    try:
+    with screen_reader() as reader, Numora(program, reader_running=False) as numora:
         time.sleep(1)
         reader.start()
         mark = reader.mark()
@@ -377,37 +398,18 @@ def screen_reader_started_later(program):
         reader.wait_said(mark, "Exit push button")
         numora.attach()
         check(numora.find("table").name == "Sheet", "the sheet is not in the accessible tree")
-        check(numora.stderr() == "", f"the program printed {numora.stderr()!r}")
-        passed = True
-    finally:
-        numora.stop()
-        reader.stop(keep=not passed)
-
-
-def bus_launcher():
-    """The pid of this session's AT-SPI bus launcher: a child of the process that runs the test."""
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as stat:
-                    name, _, rest = stat.read().rpartition(")")
-                if int(rest.split()[1]) == os.getppid() and "at-spi-bus-laun" in name:
-                    return int(entry)
-            except (OSError, IndexError, ValueError):
-                continue
-    raise AssertionError("no AT-SPI bus launcher in this session")
+        numora.check_quiet()
 
 
 def bridge_joins_after_the_window(program):
     """Orca first; then Numora, whose accessibility bridge learns the bus's address only after the
-    window was shown and took the focus (the bus launcher is held meanwhile, as a busy machine
-    may hold it): Orca must still hear the window and its focus, without a key pressed."""
-    reader = ScreenReader()
-    numora = None
-    passed = False
-    try:
+    window was shown and took the focus (the session's bus launcher, which answers, is held
+    meanwhile, as a busy machine may hold it): Orca must still hear the window and its focus,
+    without a key pressed."""
+    with screen_reader() as reader:
         reader.start()
-        launcher = bus_launcher()
+        launcher = next((pid for pid, name in children_of(os.getppid()) if name.startswith("at-spi-bus-laun")), None)
+        check(launcher, "no AT-SPI bus launcher in this session")
         mark = reader.mark()
         os.kill(launcher, signal.SIGSTOP)
         try:
@@ -415,14 +417,10 @@ def bridge_joins_after_the_window(program):
             time.sleep(0.5)
         finally:
             os.kill(launcher, signal.SIGCONT)
-        reader.wait_said(mark, "Numora frame. Start push button")
-        numora.attach()
-        check(numora.stderr() == "", f"the program printed {numora.stderr()!r}")
-        passed = True
-    finally:
-        if numora:
-            numora.stop()
-        reader.stop(keep=not passed)
+        with numora:
+            reader.wait_said(mark, "Numora frame. Start push button")
+            numora.attach()
+            numora.check_quiet()
 
 
 # Cases that set up the screen reader and the program themselves.
@@ -438,21 +436,13 @@ def main():
         if case in OWN_SESSION_CASES:
             OWN_SESSION_CASES[case](program)
         else:
-            reader = ScreenReader()
-            passed = False
-            try:
+            with screen_reader() as reader:
                 reader.start()
                 mark = reader.mark()
-                numora = Numora(program)
-                try:
+                with Numora(program) as numora:
                     reader.wait_said(mark, "Start push button")
                     CASES[case](reader, numora)
-                    check(numora.stderr() == "", f"the program printed {numora.stderr()!r}")
-                    passed = True
-                finally:
-                    numora.stop()
-            finally:
-                reader.stop(keep=not passed)
+                    numora.check_quiet()
     except (AssertionError, subprocess.SubprocessError) as failure:
         print(f"FAIL: {case}: {failure}", file=sys.stderr)
         return 1

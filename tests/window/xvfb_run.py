@@ -108,19 +108,25 @@ def become_subreaper():
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
 
 
-def adopted_children():
+def children_of(parent_pid):
+    """The pids of the processes whose parent is `parent_pid`, with their command names."""
     children = []
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
                 with open(f"/proc/{entry}/stat") as stat:
-                    # The parent's pid is the second field after the parenthesised command name.
-                    parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+                    # The command name is in parentheses; the parent's pid is the second field after.
+                    head, _, rest = stat.read().rpartition(")")
+                    parent = int(rest.split()[1])
             except (OSError, IndexError, ValueError):
                 continue
-            if parent == os.getpid():
-                children.append(int(entry))
+            if parent == parent_pid:
+                children.append((int(entry), head.partition("(")[2]))
     return children
+
+
+def adopted_children():
+    return [pid for pid, _ in children_of(os.getpid())]
 
 
 def reap_orphans():
