@@ -13,6 +13,7 @@ void Form1::Timer_Timer()
     }
     secCount += 1;
     Label3.set_Caption(Str(secCount));
+    state({ .kind = rt::FactKind::Counted, .seconds = secCount.value() });
 }
 
 void Form1::cmdStop_Click()

@@ -51,6 +51,7 @@ enum class FactKind : std::uint8_t {
     Stopped,       // Stop was pressed: `seconds`
     SheetDone,     // the last cell of the sheet was answered right and the clock stopped: `seconds`
     LengthChanged, // another length was chosen: `rows`
+    Counted,       // the clock counted a second: `seconds`
 };
 
 struct Fact {
@@ -64,7 +65,7 @@ struct Fact {
     bool right { false };
     // Refused: the key code as typed.
     std::int16_t key { 0 };
-    // Stopped, SheetDone: the seconds that the clock shows (0 while it shows nothing yet).
+    // Stopped, SheetDone, Counted: the seconds that the clock shows (0 while it shows nothing yet).
     std::int32_t seconds { 0 };
     // Started, LengthChanged: the answer rows of the sheet (3, 5 or 10).
     std::int32_t rows { 0 };

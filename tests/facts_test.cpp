@@ -116,6 +116,8 @@ TEST(facts, stop_and_a_change_of_length_are_stated_and_start_up_states_nothing)
     EXPECT_TRUE(d.kinds().empty()); // Form_Load at start-up is no change of length
     d.form.click(d.form.cmdStart);
     d.form.advance_time(3'100);
+    EXPECT_EQ(d.facts().at(0).kind, FactKind::Counted);
+    EXPECT_EQ(d.facts().at(0).seconds, 3);
     d.form.click(d.form.cmdStop);
     EXPECT_EQ(d.facts().at(0).kind, FactKind::Stopped);
     EXPECT_EQ(d.facts().at(0).seconds, 3);
@@ -123,5 +125,6 @@ TEST(facts, stop_and_a_change_of_length_are_stated_and_start_up_states_nothing)
     EXPECT_EQ(d.facts().at(0).kind, FactKind::LengthChanged);
     EXPECT_EQ(d.facts().at(0).rows, 10);
     d.form.click(d.form.Option1(2)); // already chosen: no click, no fact
-    EXPECT_EQ(d.kinds(), (std::vector { FactKind::Started, FactKind::Stopped, FactKind::LengthChanged }));
+    EXPECT_EQ(d.kinds(), (std::vector { FactKind::Started, FactKind::Counted, FactKind::Counted, FactKind::Counted,
+                             FactKind::Stopped, FactKind::LengthChanged }));
 }
