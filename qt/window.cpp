@@ -246,6 +246,7 @@ void Window::refresh_all()
 
 void Window::update(const rt::Update& update)
 {
+    m_record.observe(update, Ticker::wall_now());
     // The record of start-up comes before the window opens, which renders the form whole; an
     // error of the Load event is shown all the same, and the window then never opens.
     if (!m_form) {
@@ -384,7 +385,13 @@ bool Window::event(QEvent* event)
     // window's first appearance, and the title bar shows it a moment later all the same.
     if (event->type() == QEvent::UpdateRequest && m_form && !m_icon_set) {
         m_icon_set = true;
-        QMetaObject::invokeMethod(this, [this] { setWindowIcon(load_picture(m_form->icon)); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                setWindowIcon(load_picture(m_form->icon));
+                m_record.start();
+            },
+            Qt::QueuedConnection);
     }
     return handled;
 }
