@@ -17,7 +17,6 @@
 #include <QStyleOptionFrame>
 #include <QTextLayout>
 
-#include "keys.h"
 #include "present/utf8.h"
 
 namespace {
@@ -424,24 +423,7 @@ std::size_t EntryBox::word_after(std::size_t at) const
 
 void EntryBox::keyPressEvent(QKeyEvent* event)
 {
-    const std::vector<std::int16_t> typed = typed_key_ascii(*event);
-    if (!typed.empty() && key_filter) {
-        bool as_typed = true;
-        QString replacement;
-        for (std::int16_t code : typed) {
-            const std::int16_t result = key_filter(code);
-            as_typed = as_typed && result == code;
-            if (result > 0 && QChar(static_cast<char16_t>(result)).isPrint())
-                replacement += QChar(static_cast<char16_t>(result));
-        }
-        if (!as_typed) {
-            // The filter discarded the key (its code came back 0) or put another in its place.
-            event->accept();
-            if (!replacement.isEmpty())
-                insert(replacement);
-            return;
-        }
-    }
+    // The key has passed the key path (present/input.h) already: it comes here as typed.
     if (editing_key(event)) {
         event->accept();
         return;

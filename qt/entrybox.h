@@ -4,9 +4,10 @@
 // the part of the core's text that can show (the view that show_text() hands it, which stays
 // valid until the core changes the text, and every such change comes with a new view) and lays
 // out only that part, so that a text of megabytes costs what a short one does. Every character
-// typed into it passes the core's key filter first, which may discard it; every change that the
-// player makes (typing, deleting, pasting, cutting, the primary selection's middle click) goes
-// to the core as the whole new text through on_edit, and shows once the core's view comes back.
+// typed into it has passed the core's key filter first (the window's key path, which may discard
+// it or put others in its place, type()); every change that the player makes (typing, deleting,
+// pasting, cutting, the primary selection's middle click) goes to the core as the whole new text
+// through on_edit, and shows once the core's view comes back.
 // The caret, the selection and the clipboard are the box's own, as a desktop's line edit has
 // them: Left, Right, Home, End (with Shift to select, Ctrl by words), Backspace, Delete, Ctrl+A,
 // Ctrl+C, Ctrl+X, Ctrl+V, the mouse, and X11's primary selection. It draws a native line edit's
@@ -33,8 +34,6 @@ class EntryBox : public QWidget {
 public:
     explicit EntryBox(QWidget* parent = nullptr);
 
-    // The core's KeyPress: takes a typed key code and returns the code to apply, 0 to discard.
-    std::function<std::int16_t(std::int16_t)> key_filter;
     // The player changed the text: the whole new text, for the core.
     std::function<void(std::string text)> on_edit;
 
@@ -44,6 +43,9 @@ public:
     // nothing; a text that the box already shows is left alone, caret and selection too.
     void show_text(const present::EntryView& view);
     void setAlignment(Qt::Alignment alignment);
+    // Types `typed` at the caret, in place of the selection: the characters that the core's
+    // KeyPress put in place of a key's.
+    void type(QStringView typed) { insert(typed); }
 
     // The text shown, whole (for assistive tools and tests).
     QString text() const;

@@ -11,12 +11,13 @@
 
 #include "accessible.h"
 #include "entrybox.h"
+#include "keys.h"
 #include "look.h"
 #include "pictures.h"
 #include "pictureview.h"
 #include "present/accessible.h"
 #include "present/look.h"
-#include "present/navigation.h"
+#include "present/input.h"
 #include "pushbutton.h"
 #include "radiobutton.h"
 #include "runtime/commandbutton.h"
@@ -38,40 +39,6 @@ void show_state(const rt::Control& control, QWidget* widget)
 {
     widget->setVisible(control.Visible());
     widget->setEnabled(control.Enabled());
-}
-
-// The navigation key that a key event is, if any. Space is left to the native buttons, which
-// click on its release as a desktop's buttons do; the click reaches the core all the same.
-std::optional<present::Key> navigation_key(const QKeyEvent& key)
-{
-    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
-    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return std::nullopt;
-    switch (key.key()) {
-    case Qt::Key_Tab:
-        return modifiers & Qt::ShiftModifier ? present::Key::BackTab : present::Key::Tab;
-    case Qt::Key_Backtab:
-        return present::Key::BackTab;
-    default:
-        break;
-    }
-    if (modifiers != Qt::NoModifier)
-        return std::nullopt;
-    switch (key.key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return present::Key::Enter;
-    case Qt::Key_Up:
-        return present::Key::Up;
-    case Qt::Key_Down:
-        return present::Key::Down;
-    case Qt::Key_Left:
-        return present::Key::Left;
-    case Qt::Key_Right:
-        return present::Key::Right;
-    default:
-        return std::nullopt;
-    }
 }
 
 } // namespace
@@ -175,7 +142,6 @@ QWidget* Window::make_widget(rt::Control& control, QWidget* parent)
         auto& box = static_cast<rt::TextBox&>(control);
         auto* entry = new EntryBox(parent);
         entry->set_input_method_off(box.input_method_off);
-        entry->key_filter = [this, &box](std::int16_t code) { return key_press(box, code); };
         entry->on_edit = [this, &box](std::string text) { feed([&](rt::Form& form) { form.edit(box, std::move(text)); }); };
         return entry;
     }
@@ -338,25 +304,29 @@ void Window::feed(F&& action)
         action(*m_form);
 }
 
-std::int16_t Window::key_press(rt::TextBox& box, std::int16_t code)
-{
-    return m_form && m_form->ready_for_input(m_ticker.now()) ? m_form->key_press(box, code) : 0;
-}
-
 bool Window::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && m_form) {
-        const auto key = navigation_key(*static_cast<QKeyEvent*>(event));
-        const rt::Control* focused = m_form->focused();
-        if (key
-            && present::move_of(*key, focused ? std::optional { focused->kind() } : std::nullopt)
-                != present::Move::None) {
-            // Focus that moves by the keyboard shows its focus frame.
-            m_focus_reason = *key == present::Key::Tab ? Qt::TabFocusReason
-                : *key == present::Key::BackTab        ? Qt::BacktabFocusReason
-                                                       : Qt::OtherFocusReason;
-            feed([&](rt::Form& form) { present::press(form, *key); });
-            m_focus_reason = Qt::OtherFocusReason;
+        const present::KeyInput key = key_input(*static_cast<QKeyEvent*>(event));
+        rt::Control* control = watched->isWidgetType() ? control_of(static_cast<QWidget*>(watched)) : nullptr;
+        auto* box = control && control->kind() == Kind::TextBox ? static_cast<rt::TextBox*>(control) : nullptr;
+        // Focus that moves by the keyboard shows its focus frame.
+        const auto navigation = present::navigation_key(key);
+        m_focus_reason = navigation == present::Key::Tab ? Qt::TabFocusReason
+            : navigation == present::Key::BackTab        ? Qt::BacktabFocusReason
+                                                         : Qt::OtherFocusReason;
+        const present::KeyAnswer answer = present::key_down(*m_form, box, key, m_ticker.now());
+        m_focus_reason = Qt::OtherFocusReason;
+        switch (answer.action) {
+        case present::KeyAnswer::Action::Native:
+            break;
+        case present::KeyAnswer::Action::Replace:
+            if (auto* entry = qobject_cast<EntryBox*>(watched))
+                entry->type(QString::fromStdString(answer.text));
+            [[fallthrough]];
+        case present::KeyAnswer::Action::Discard:
+        case present::KeyAnswer::Action::Handled:
+            event->accept();
             return true;
         }
     }
@@ -412,10 +382,7 @@ void Window::apply_focus(Qt::FocusReason reason)
 void Window::qt_focus_moved(QWidget* now)
 {
     rt::Control* control = control_of(now);
-    if (!control || !m_form || control == m_form->focused()) // the focus left the window, or is ours
-        return;
-    feed([control](rt::Form& form) { form.focus(*control); });
-    if (m_form && !m_form->ended() && m_form->focused() != control)
+    if (control && m_form && present::focus_moved(*m_form, *control, m_ticker.now()))
         apply_focus(Qt::OtherFocusReason);
 }
 

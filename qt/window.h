@@ -65,7 +65,6 @@ private:
     // Input to the core.
     template <class F>
     void feed(F&& action);
-    std::int16_t key_press(rt::TextBox& box, std::int16_t code);
 
     // The core's focus, shown natively.
     void apply_focus(Qt::FocusReason reason);

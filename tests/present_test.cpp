@@ -12,6 +12,7 @@
 #include "fake_host.h"
 #include "present/accessible.h"
 #include "present/geometry.h"
+#include "present/input.h"
 #include "present/look.h"
 #include "present/navigation.h"
 #include "present/utf8.h"
@@ -373,6 +374,64 @@ TEST(navigation, keys_run_as_events_of_the_form)
     EXPECT_TRUE(f.Option1(1).Value());
     EXPECT_EQ(f.sheetRows.value(), 5);
     EXPECT_EQ(f.focused(), &f.Option1(1));
+}
+
+// What Form1's KeyPress never does, the key path must still answer alike: a filter that puts
+// another character in a key's place, or a control code, and a form that takes no input.
+TEST(key_path, replacements_and_a_form_that_takes_no_input)
+{
+    struct Filtered : rt::Form {
+        explicit Filtered(rt::Host& host)
+            : rt::Form(host)
+        {
+            box.on_key_press = [](rt::Integer& k) {
+                if (k == 'a')
+                    k = 0xE9; // é
+                else if (k == 'b')
+                    k = 8;
+            };
+        }
+        rt::TextBox& box { create<rt::TextBox>("box") };
+    };
+    FakeHost host;
+    Filtered form(host);
+    form.start();
+    using Action = present::KeyAnswer::Action;
+    const auto typed = [&](const char* text) {
+        present::KeyInput key;
+        key.text = text;
+        return present::type(form, form.box, key, 0);
+    };
+    EXPECT_EQ(typed("a"), (present::KeyAnswer { Action::Replace, "\xc3\xa9" }));
+    EXPECT_EQ(typed("b"), (present::KeyAnswer { Action::Discard, {} })); // a control code shows as nothing
+    EXPECT_EQ(typed("ca"), (present::KeyAnswer { Action::Replace, "c\xc3\xa9" }));
+    EXPECT_EQ(typed("c"), (present::KeyAnswer { Action::Native, {} }));
+    form.End();
+    EXPECT_EQ(typed("c"), (present::KeyAnswer { Action::Discard, {} }));
+    present::KeyInput tab;
+    tab.key = present::KeyName::Tab;
+    EXPECT_EQ(present::navigate(form, tab, 0).action, Action::Handled); // dropped, not the toolkit's
+}
+
+TEST(key_path, the_timer_and_the_focus_hand_back)
+{
+    Launched w;
+    Form1& f = w.form;
+    f.click(f.cmdStart);
+    const rt::Millis due = *f.next_due();
+    // Early: nothing ticks, and the timer is armed again for the same moment.
+    const present::TimerAnswer early = present::timer_fired(f, due - 3);
+    EXPECT_TRUE(early.arm);
+    EXPECT_EQ(early.due, due);
+    EXPECT_EQ(f.secCount.value(), 0);
+    EXPECT_EQ(present::timer_fired(f, due).due, due + 1000);
+    EXPECT_EQ(f.secCount.value(), 1);
+    // The grid hands the focus back to the entry box: the native focus must follow it.
+    EXPECT_TRUE(present::focus_moved(f, f.MSFlexGrid1, due));
+    EXPECT_EQ(f.focused(), &f.Text1);
+    EXPECT_FALSE(present::focus_moved(f, f.Text1, due)); // already the form's
+    EXPECT_FALSE(present::focus_moved(f, f.cmdStop, due));
+    EXPECT_EQ(f.focused(), &f.cmdStop);
 }
 
 TEST(effective_state, containers_hide_and_disable_what_they_hold)

@@ -3,9 +3,11 @@
 # top of the repository, and tests them under Wine:
 #
 #   1. the build: Numora.exe, its test build NumoraSeeded.exe, every tests/*_test.cpp as a test
-#      program, seed_digits.exe and read_accessible.exe; Numora.exe holds no trace of NUMORA_SEED;
+#      program, keys_test.exe, seed_digits.exe and read_accessible.exe; Numora.exe holds no trace
+#      of NUMORA_SEED;
 #   2. the version record, the icons and the manifest of Numora.exe, read back with pefile;
-#   3. the core's tests, each program under Wine;
+#   3. the core's tests, each program under Wine, and the table of keys that every front-end
+#      answers alike (tests/conformance/keys.h) through the Win32 key table;
 #   4. NumoraSeeded.exe under Wine on a private Xvfb: the window and its client size, the controls in
 #      place on a screenshot, and a short drill typed with real X key events (XTEST): Start, a
 #      letter that shows the warning sign, a wrong answer that leaves it (the sheet and the sign
@@ -130,6 +132,14 @@ for source in "$root"/tests/*_test.cpp; do
     fi
 done
 echo "Core tests under Wine: $((SECONDS - t)) s"
+
+# The table of keys that every front-end answers alike, through the Win32 key table.
+while read -r verdict what; do
+    case $verdict in
+    PASS) pass "keys: $what" ;;
+    FAIL) fail "keys: $what" ;;
+    esac
+done < <(timeout 120 wine "$build/keys_test.exe" 2>&1 | tr -d '\r' || echo "FAIL the keys test ended with an error")
 
 # The digits of the seeded drill, from the core itself: the column digits, then the rows'.
 mapfile -t digits < <(timeout 120 wine "$build/seed_digits.exe" "$seed" 2>/dev/null | tr -d '\r')
