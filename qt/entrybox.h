@@ -10,7 +10,8 @@
 // through on_edit, and shows once the core's view comes back.
 // The caret, the selection and the clipboard are the box's own, as a desktop's line edit has
 // them: Left, Right, Home, End (with Shift to select, Ctrl by words), Backspace, Delete, Ctrl+A,
-// Ctrl+C, Ctrl+X, Ctrl+V, the mouse, and X11's primary selection. It draws a native line edit's
+// Ctrl+C, Ctrl+X, Ctrl+V, the mouse, and X11's primary selection; and one step of Undo (Ctrl+Z
+// and the menu), as a Windows edit control keeps it. It draws a native line edit's
 // frame, and shows to assistive tools as an editable text named by its label.
 
 #include <cstdint>
@@ -45,7 +46,7 @@ public:
     void setAlignment(Qt::Alignment alignment);
     // Types `typed` at the caret, in place of the selection: the characters that the core's
     // KeyPress put in place of a key's.
-    void type(QStringView typed) { insert(typed); }
+    void type(QStringView typed) { insert(typed, true); }
 
     // The text shown, whole (for assistive tools and tests).
     QString text() const;
@@ -87,9 +88,10 @@ private:
     std::size_t position_at(int x) const;  // the byte offset nearest to x
 
     bool editing_key(QKeyEvent* event);
-    void insert(QStringView typed);
-    void replace(std::size_t from, std::size_t to, QStringView inserted);
+    void insert(QStringView text, bool typing = false);
+    void replace(std::size_t from, std::size_t to, QStringView inserted, bool typing = false);
     void paste(QClipboard::Mode mode);
+    void undo();
     void copy(QClipboard::Mode mode) const;
     void erase_selection();
     void move_caret(std::size_t to, bool select);
@@ -116,6 +118,17 @@ private:
 
     // The player's edit on its way to the core: the new text's fingerprint and length, the caret
     // after it, and the bytes replaced, [from, from + removed) by [from, from + inserted).
+    // The one step that Undo takes back, as a Windows edit control keeps it: bytes [from, from +
+    // inserted) of the text stand where `removed` stood. Undo puts it back and keeps the
+    // reverse, so a second Undo does the step again; typing on where typing ended joins it; a
+    // text that the program sets leaves nothing to undo.
+    struct UndoStep {
+        std::size_t from, inserted;
+        std::string removed;
+        bool joins;
+    };
+    std::optional<UndoStep> m_undo;
+
     struct Edit {
         std::uint64_t print;
         std::size_t size, caret, from, removed, inserted;

@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 
 #include "accessible.h"
 #include "entrybox.h"
@@ -34,6 +36,25 @@ using rt::Kind;
 namespace {
 
 QString qstring(const std::string& text) { return QString::fromStdString(text); }
+
+// A frame whose inside is the face colour it is given, as its option buttons are: Fusion fills
+// a group box's inside with a tint of its own, which left the buttons as lighter patches on it.
+// The style draws the frame's line and title only.
+class FrameBox : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        const QRect frame = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
+        painter.setClipRegion(QRegion(rect()) - QRegion(frame.adjusted(2, 2, -2, -2)));
+        painter.drawComplexControl(QStyle::CC_GroupBox, option);
+    }
+};
 
 void show_state(const rt::Control& control, QWidget* widget)
 {
@@ -129,7 +150,7 @@ QWidget* Window::make_widget(rt::Control& control, QWidget* parent)
         return button;
     }
     case Kind::Frame:
-        return new QGroupBox(parent);
+        return new FrameBox(parent);
     case Kind::Label: {
         auto* label = new QLabel(parent);
         label->setTextFormat(Qt::PlainText);

@@ -450,6 +450,33 @@ TEST(effective_state, containers_hide_and_disable_what_they_hold)
     EXPECT_TRUE(f.cmdStart.usable()); // the window's own controls are not in the frame
 }
 
+TEST(effective_state, a_frames_state_restyles_what_it_holds)
+{
+    Launched w;
+    Form1& f = w.form;
+    f.Frame1.set_Enabled(false); // outside an event: the change waits in the pending record
+    const rt::Update& record = f.pending();
+    EXPECT_TRUE(present::restyled(record, f.Frame1));
+    EXPECT_TRUE(present::restyled(record, f.Option1(2)));
+    EXPECT_FALSE(present::restyled(record, f.cmdStart));
+    rt::Update caption;
+    caption.controls.push_back({ &f.Frame1, static_cast<std::uint16_t>(rt::Property::Caption) });
+    EXPECT_TRUE(present::restyled(caption, f.Frame1));
+    EXPECT_FALSE(present::restyled(caption, f.Option1(2))); // the caption is the frame's alone
+}
+
+TEST(geometry, the_focus_frame_and_the_entry_text_at_96_and_144_dpi)
+{
+    Launched w;
+    // Cell (1, 1) is 34 x 26 pixels at 96 dpi with its grid lines, 50 x 40 at 144: the frame
+    // lies one pixel inside the cell less its lines at both.
+    EXPECT_EQ(present::SheetGeometry(w.form.MSFlexGrid1, { 96, 96 }).focus_frame(1, 1), (Rect { 34, 28, 31, 23 }));
+    EXPECT_EQ(present::SheetGeometry(w.form.MSFlexGrid1, { 144, 144 }).focus_frame(1, 1), (Rect { 51, 41, 47, 37 }));
+    EXPECT_TRUE(present::SheetGeometry(w.form.MSFlexGrid1, {}).focus_frame(0, 11).empty());
+    EXPECT_EQ(present::entry_text_inset({ 96, 96 }), 3);
+    EXPECT_EQ(present::entry_text_inset({ 144, 144 }), 4);
+}
+
 TEST(accessible, roles_names_and_the_label_of_the_entry_box)
 {
     Launched w;

@@ -268,6 +268,15 @@ check "MSAA: the sheet is a table named Sheet, valued by its current cell (reads
 check "MSAA: the sign is an alert named Digits only after a letter (reads: $sign_read)" \
     grep -qE "^sign 8 [^|]*\| Digits only \|" <<<"$sign_read"
 
+# Three digits show whole in the entry box, none scrolled out of view (its margins are the
+# layer's, not the EDIT control's own); Backspace takes them away again.
+xdotool type --delay 50 412
+until_shown 5 eval 'read_accessible | grep -q "^entry [0-9]* | 412 |"' || true
+entry_read=$(read_accessible | grep '^entry ')
+check "the entry box shows 412 whole at 96 dpi: its first character in view (reads: $entry_read)" \
+    grep -qE "^entry 0 \| 412 \|" <<<"$entry_read"
+xdotool key BackSpace BackSpace BackSpace
+
 # A wrong answer: the 0 shows in the current cell as it is typed, and goes at Enter.
 xdotool key 0
 check "the entry shows in the current cell" until_shown 5 at_least $(cell_box 1 1) light 5

@@ -64,6 +64,20 @@ void adjust_window_rect(RECT& rect, int dpi)
         AdjustWindowRectEx(&rect, window_style, FALSE, window_ex_style);
 }
 
+// The style bits of a text's horizontal alignment.
+DWORD horizontal(present::TextAlign align, DWORD left, DWORD centre, DWORD right)
+{
+    switch (align.h) {
+    case present::HAlign::Left:
+        return left;
+    case present::HAlign::Centre:
+        return centre;
+    case present::HAlign::Right:
+        return right;
+    }
+    return left;
+}
+
 } // namespace
 
 Window::Window(HINSTANCE instance)
@@ -157,15 +171,13 @@ void Window::create_native(rt::Control& control)
         break;
     case rt::Kind::Label:
         window_class_name = WC_STATICW;
-        style |= SS_NOPREFIX
-            | (present::label_alignment(static_cast<rt::Label&>(control)).h == present::HAlign::Centre ? SS_CENTER
-                                                                                                    : SS_LEFT);
+        // A STATIC control's text sits at its top, as a label's does.
+        style |= SS_NOPREFIX | horizontal(present::label_alignment(static_cast<rt::Label&>(control)), SS_LEFT, SS_CENTER, SS_RIGHT);
         break;
     case rt::Kind::TextBox:
         window_class_name = WC_EDITW;
-        style |= ES_AUTOHSCROLL
-            | (present::entry_alignment(static_cast<rt::TextBox&>(control)).h == present::HAlign::Centre ? ES_CENTER
-                                                                                                      : ES_LEFT);
+        // A single-line EDIT control centres its line vertically, as an entry box's text is.
+        style |= ES_AUTOHSCROLL | horizontal(present::entry_alignment(static_cast<rt::TextBox&>(control)), ES_LEFT, ES_CENTER, ES_RIGHT);
         ex_style = WS_EX_CLIENTEDGE;
         break;
     case rt::Kind::PictureBox:
@@ -213,6 +225,12 @@ void Window::layout()
         else
             SetWindowPos(native->hwnd, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
         SendMessageW(native->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_gdi.font(c.font)), TRUE);
+        // The font resets an EDIT control's margins to its own; where the entry box's text starts
+        // is the layer's: past the client edge and the one pixel that the control keeps itself.
+        if (c.kind() == rt::Kind::TextBox) {
+            const int margin = std::max(0, present::entry_text_inset(dpi()) - GetSystemMetrics(SM_CXEDGE) - 1);
+            SendMessageW(native->hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
+        }
         native->dirty = true;
     }
 }
@@ -319,15 +337,9 @@ void Window::update(const rt::Update& update)
             m_startup_error = update.error;
         return;
     }
-    for (const rt::ControlChange& change : update.controls) {
-        if (Native* native = native_of(change.control))
+    for (const auto& native : m_natives)
+        if (present::restyled(update, *native->model))
             native->dirty = true;
-        // A frame's visibility and availability are those of every control in it.
-        if (change.has(rt::Property::Visible) || change.has(rt::Property::Enabled))
-            for (const auto& native : m_natives)
-                if (native->model->inside(*change.control))
-                    native->dirty = true;
-    }
     for (const rt::CellChange& cell : update.cells)
         if (Native* native = native_of(cell.grid))
             native->dirty = true;

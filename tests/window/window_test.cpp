@@ -286,6 +286,9 @@ void WindowTest::launch_colours_data()
     QTest::addColumn<QPoint>("point");
     QTest::addColumn<QColor>("colour");
     QTest::newRow("window background") << QPoint(300, 200) << palette_colour(QPalette::Window);
+    // The frame's inside and its option buttons are the same face colour.
+    QTest::newRow("inside the frame, beside the options") << QPoint(86, 60) << palette_colour(QPalette::Window);
+    QTest::newRow("an option button's face") << QPoint(76, 48) << palette_colour(QPalette::Window);
     QTest::newRow("header cell (0, 1)") << QPoint(139, 26) << palette_colour(QPalette::Window);
     QTest::newRow("answer cell (2, 3)") << QPoint(206, 80) << palette_colour(QPalette::Base);
     QTest::newRow("current cell (1, 1)") << QPoint(139, 53) << palette_colour(QPalette::Highlight);
@@ -576,6 +579,14 @@ void WindowTest::entry_keys_data()
     QTest::newRow("Ctrl+X cuts, Ctrl+V pastes where the caret is")
         << typed("12") + shift_left + cut + typed("3") + home + paste << "213" << false;
     QTest::newRow("Ctrl+C copies, the selection stays") << typed("12") + select_all + copy + end + paste << "1212" << false;
+    // One step of Undo, as a Windows edit control keeps it: typing on is one step, Undo again
+    // does it again.
+    const KeyStrokes undo { { Qt::Key_Z, QStringLiteral("\x1a"), Qt::ControlModifier } };
+    QTest::newRow("Ctrl+Z takes back the digits typed") << typed("12") + undo << "" << false;
+    QTest::newRow("Ctrl+Z takes back a deletion") << typed("123") + backspace + undo << "123" << false;
+    QTest::newRow("Ctrl+Z twice does it again") << typed("12") + undo + undo << "12" << false;
+    QTest::newRow("Ctrl+Z after a paste takes back the paste only")
+        << typed("12") + select_all + copy + end + paste + undo << "12" << false;
 }
 
 // Each text also reaches the current cell: the core mirrors the entry there.
