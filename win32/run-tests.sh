@@ -2,9 +2,9 @@
 # Builds Numora's Win32 front-end and the core's tests with mingw-w64 into build-win32/ at the
 # top of the repository, and tests them under Wine:
 #
-#   1. the build: Numora.exe, its test build NumoraSeeded.exe, every tests/*_test.cpp as a test
-#      program, keys_test.exe, seed_digits.exe and read_accessible.exe; Numora.exe holds no trace
-#      of NUMORA_SEED;
+#   1. the build: Numora.exe, its test build NumoraSeeded.exe, the core's tests that
+#      tests/tests.cmake lists, each as a test program, keys_test.exe, seed_digits.exe and
+#      read_accessible.exe; Numora.exe holds no trace of NUMORA_SEED;
 #   2. the version record, the icons and the manifest of Numora.exe, read back with pefile;
 #   3. the core's tests, each program under Wine, and the table of keys that every front-end
 #      answers alike (tests/conformance/keys.h) through the Win32 key table;
@@ -53,8 +53,9 @@ trap cleanup EXIT
 
 mkdir -p "$build"
 t=$SECONDS
+# The tests' build keeps its debug information, whatever build type `make windows` left here.
 if timeout 600 cmake -S "$root/win32" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/win32/toolchain-mingw64.cmake" \
-    -DNUMORA_WERROR=ON >"$build/configure.log" 2>&1 &&
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUMORA_WERROR=ON >"$build/configure.log" 2>&1 &&
     timeout 1800 cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1; then
     pass "build of Numora.exe, NumoraSeeded.exe, the core's tests, seed_digits.exe and read_accessible.exe ($((SECONDS - t)) s)"
 else
@@ -120,8 +121,10 @@ set_dpi() {
 set_dpi 96 || fail "setting the prefix to 96 dots per inch"
 
 t=$SECONDS
-for source in "$root"/tests/*_test.cpp; do
-    name=$(basename "$source" .cpp)
+# The core's tests as tests/tests.cmake lists them for every build.
+mapfile -t core_tests < <(sed -n 's/^    \([a-z0-9_]*_test\)$/\1/p' "$root/tests/tests.cmake")
+[ "${#core_tests[@]}" -gt 0 ] || fail "no core test listed in tests/tests.cmake"
+for name in "${core_tests[@]}"; do
     if [ ! -f "$build/$name.exe" ]; then
         fail "core test $name: not built"
     elif timeout 300 wine "$build/$name.exe" --gtest_brief=1 >"$build/$name.log" 2>&1; then
