@@ -94,7 +94,7 @@ void Window::open(rt::Form& form)
         build(*control);
     for (const rt::Control* control : form.controls())
         if (const rt::Label* label = present::label_for(form, *control))
-            static_cast<QLabel*>(widget(*label))->setBuddy(widget(*control));
+            static_cast<QLabel*>(widget_of(*label))->setBuddy(widget_of(*control));
     resize(to_qrect(present::client_rect(form, dpi())).size());
     refresh_all();
     m_ticker.attach(form);
@@ -108,7 +108,7 @@ void Window::open(rt::Form& form)
     raise();
 }
 
-QWidget* Window::widget(const rt::Control& control) const
+QWidget* Window::widget_of(const rt::Control& control) const
 {
     const auto found = m_widgets.find(&control);
     return found == m_widgets.end() ? nullptr : found->second;
@@ -221,7 +221,7 @@ void Window::refresh_all()
     setPalette(palette);
     setFont(to_qfont(m_form->font));
     for (const rt::Control* control : m_form->controls()) {
-        if (QWidget* w = widget(*control)) {
+        if (QWidget* w = widget_of(*control)) {
             place(*control, w);
             refresh(*control);
             w->update();
@@ -245,7 +245,7 @@ void Window::update(const rt::Update& update)
     for (const rt::ControlChange& change : update.controls)
         refresh(*change.control);
     for (const rt::Control* control : m_form->controls())
-        if (auto* view = qobject_cast<SheetView*>(widget(*control))) {
+        if (auto* view = qobject_cast<SheetView*>(widget_of(*control))) {
             const auto previous = view->drawnCurrent();
             view->apply(update);
             accessible::sheet_updated(view, update, previous);
@@ -267,14 +267,14 @@ void Window::update(const rt::Update& update)
     if (narration.sign_renamed)
         for (const rt::Control* control : m_form->controls())
             if (control->kind() == Kind::PictureBox)
-                accessible::picture_renamed(widget(*control));
+                accessible::picture_renamed(widget_of(*control));
     accessible::say(narration.words);
 }
 
 // One refresh path per kind of control: everything that the control shows, from its model.
 void Window::refresh(const rt::Control& control)
 {
-    QWidget* w = widget(control);
+    QWidget* w = widget_of(control);
     if (!w)
         return;
     switch (control.kind()) {
@@ -386,7 +386,7 @@ void Window::apply_focus(Qt::FocusReason reason)
 {
     if (!m_form)
         return;
-    QWidget* target = m_form->focused() ? widget(*m_form->focused()) : nullptr;
+    QWidget* target = m_form->focused() ? widget_of(*m_form->focused()) : nullptr;
     if (target == focusWidget())
         return;
     // A text box keeps its caret and selection as they were: Qt would select all of its text

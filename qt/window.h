@@ -39,7 +39,7 @@ public:
     void open(rt::Form& form);
 
     // The widget that shows a control (nullptr for a control without one, a timer).
-    QWidget* widget(const rt::Control& control) const;
+    QWidget* widget_of(const rt::Control& control) const;
 
     // rt::Host
     void update(const rt::Update& update) override;

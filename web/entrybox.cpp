@@ -12,7 +12,6 @@ void write_view(Json& json, const rt::TextBox& box)
     json.key("text").value(view.text);
     json.key("caret").value(static_cast<std::int64_t>(view.caret));
     json.key("h").value(css_align(align.h));
-    json.key("v").value(css_align(align.v));
     json.key("imeOff").value(box.input_method_off);
 }
 

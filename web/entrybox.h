@@ -13,7 +13,8 @@
 
 namespace entrybox {
 
-// The members of the box's view: text, caret, alignment and the input method's setting.
+// The members of the box's view: text, caret, horizontal alignment (a single-line input centres
+// its line by itself) and the input method's setting.
 void write_view(Json& json, const rt::TextBox& box);
 
 } // namespace entrybox

@@ -39,7 +39,7 @@ struct Launched {
         form.start();
         window.open(form);
     }
-    QWidget* widget(const char* name, int index = -1) { return window.widget(*form.find(name, index)); }
+    QWidget* widget(const char* name, int index = -1) { return window.widget_of(*form.find(name, index)); }
     // The window's pixels on the X server, one for each device pixel; the image says it is at
     // ratio 1, so that it compares with the drawings themselves.
     QImage screenshot()
@@ -269,7 +269,7 @@ void WindowTest::controls_stay_put_when_the_window_grows()
 {
     std::vector<std::pair<QWidget*, QRect>> before;
     for (const rt::Control* control : m_app->form.controls())
-        if (QWidget* w = m_app->window.widget(*control))
+        if (QWidget* w = m_app->window.widget_of(*control))
             before.emplace_back(w, w->geometry());
     m_app->window.resize(800, 600);
     QTRY_COMPARE(m_app->window.size(), QSize(800, 600));
@@ -444,7 +444,7 @@ void WindowTest::tab_follows_the_cores_order()
         QTest::keyClick(QApplication::focusWidget(), step.forward ? Qt::Key_Tab : Qt::Key_Backtab,
             step.forward ? Qt::NoModifier : Qt::ShiftModifier);
         QTRY_COMPARE(QApplication::focusWidget(), step.then);
-        QCOMPARE(m_app->window.widget(*m_app->form.focused()), step.then);
+        QCOMPARE(m_app->window.widget_of(*m_app->form.focused()), step.then);
     }
     // The focus came by the keyboard, so the focused control shows its focus frame.
     QVERIFY(m_app->window.testAttribute(Qt::WA_KeyboardFocusChange));
@@ -725,7 +725,7 @@ void WindowTest::runtime_error_is_shown_then_the_program_ends()
         text = box->text();
         box->accept();
     });
-    QTest::mouseClick(window.widget(form.button), Qt::LeftButton);
+    QTest::mouseClick(window.widget_of(form.button), Qt::LeftButton);
     QCOMPARE(title, QStringLiteral("Numora"));
     QCOMPARE(text, QStringLiteral("Run-time error '6': Overflow"));
     QVERIFY(form.ended());
