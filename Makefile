@@ -23,9 +23,10 @@ deps-run:
 deps-test:
 	tools/deps.sh test
 
-# Numora.exe for Windows, cross-compiled with mingw-w64 into build-win32/.
+# Numora.exe for Windows, cross-compiled with mingw-w64 into build-win32/: a Release build,
+# stripped.
 windows: deps-test
-	cmake -S win32 -B build-win32 -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/win32/toolchain-mingw64.cmake
+	cmake -S win32 -B build-win32 -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/win32/toolchain-mingw64.cmake -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-win32 -j $(JOBS) --target Numora
 
 # Numora in the browser, built with Emscripten into build-web/: a static folder (index.html,

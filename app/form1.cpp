@@ -1,8 +1,9 @@
 #include "form1.h"
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 
 namespace {
@@ -109,8 +110,13 @@ void Form1::apply_design()
 {
     for (const ControlDesign& d : design) {
         rt::Control* c = find(d.name, d.index);
-        if (!c || c->kind() != d.kind)
-            throw std::logic_error("design names a control that the window lacks");
+        // An assertion, in every build: the design table and the controls that the constructor
+        // creates are one list written twice, and a slip in either is a fault of the program.
+        if (!c || c->kind() != d.kind) {
+            std::fprintf(stderr, "Form1: the design names %.*s(%d), which the window %s\n", static_cast<int>(d.name.size()),
+                d.name.data(), d.index, c ? "creates as another kind of control" : "never creates");
+            std::abort();
+        }
         c->geometry = { d.left, d.top, d.width, d.height };
         c->TabIndex = d.tab_index;
         c->font = d.font;

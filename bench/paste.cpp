@@ -94,8 +94,8 @@ int main(int argc, char* argv[])
         return 1;
     form.click(form.cmdStart);
     QCoreApplication::processEvents();
-    QWidget* entry = window.widget(form.Text1);
-    QWidget* sheet = window.widget(form.MSFlexGrid1);
+    QWidget* entry = window.widget_of(form.Text1);
+    QWidget* sheet = window.widget_of(form.MSFlexGrid1);
     PaintWatch watch;
     sheet->installEventFilter(&watch);
 

@@ -89,9 +89,9 @@ int sheet(int argc, char* argv[])
     const long long before = drills_in(path);
     form.click(form.cmdStart);
     QCoreApplication::processEvents();
-    QWidget* entry = window.widget(form.Text1);
+    QWidget* entry = window.widget_of(form.Text1);
     PaintWatch watch;
-    window.widget(form.MSFlexGrid1)->installEventFilter(&watch);
+    window.widget_of(form.MSFlexGrid1)->installEventFilter(&watch);
     auto sum = [&](int r, int c) { return std::to_string((form.rowDigits(r - 1) + form.colDigits(c - 1)).value()); };
     for (int i = 0; i < 30; ++i) {
         const int r = i / 10 + 1, c = i % 10 + 1;

@@ -40,6 +40,7 @@ numora_warnings(numora_runtime)
 add_library(numora_present STATIC
     ${NUMORA_ROOT}/present/accessible.cpp
     ${NUMORA_ROOT}/present/geometry.cpp
+    ${NUMORA_ROOT}/present/input.cpp
     ${NUMORA_ROOT}/present/look.cpp
     ${NUMORA_ROOT}/present/narration.cpp
     ${NUMORA_ROOT}/present/navigation.cpp

@@ -15,7 +15,6 @@ class Entry {
 public:
     explicit Entry(std::string_view text);
 
-    bool is_number() const { return m_number; }
     bool is_zero() const { return m_number && m_digits.empty(); }
     // Whether the entry is a number of exactly this value.
     bool equals(long long value) const;

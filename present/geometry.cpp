@@ -96,7 +96,20 @@ SheetGeometry::Cell SheetGeometry::cell_at(int x, int y) const
         find(x, m_grid.Cols(), [this](std::int32_t c) { return col_left(c); }) };
 }
 
+int entry_text_inset(Dpi dpi) { return 3 * dpi.x / 96; }
+
 int SheetGeometry::text_margin() const { return 2 * m_dpi.x / 96; }
+
+int SheetGeometry::focus_inset() const { return std::max(1, m_dpi.x / 96); }
+
+Rect SheetGeometry::focus_frame(std::int32_t row, std::int32_t col) const
+{
+    const Rect cell = cell_rect(row, col);
+    if (cell.empty())
+        return {};
+    const int inset = focus_inset();
+    return { cell.left + inset, cell.top + inset, cell.width - 1 - 2 * inset, cell.height - 1 - 2 * inset };
+}
 
 SheetRedraw::SheetRedraw(const rt::FlexGrid& grid)
     : m_grid(grid)

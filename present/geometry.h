@@ -53,6 +53,11 @@ Rect control_rect(const rt::Control& control, Dpi dpi);
 // agree: window_rect(c) is control_rect(c) moved by the window_rect of its container.
 Rect window_rect(const rt::Control& control, Dpi dpi);
 
+// Where an entry box's text starts, from the box's outer edge (and where it must end, from the
+// other): three pixels at 96 dpi, growing with the dpi, as a desktop's line edit has it (Qt's
+// Fusion: a frame of one pixel, then a margin of two). Three digits show whole in the box.
+int entry_text_inset(Dpi dpi);
+
 // The sheet's geometry: its columns' left edges and its rows' top edges are the running sums of
 // ColWidth and RowHeight, each sum converted once (so that rounding never adds up), and clamped
 // to the largest twips value where a program made the sum larger than any twips value holds.
@@ -76,6 +81,12 @@ public:
 
     // Room between a cell's text and its left and right edges.
     int text_margin() const;
+
+    // Where a framed cell's focus frame lies: a dotted line one pixel wide along the inner edges
+    // of this rectangle, which is the cell less its grid lines, less focus_inset() on every side
+    // (one pixel at 96 dpi, growing with the dpi). Empty outside the grid.
+    Rect focus_frame(std::int32_t row, std::int32_t col) const;
+    int focus_inset() const;
 
 private:
     const rt::FlexGrid& m_grid;

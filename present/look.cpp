@@ -104,4 +104,15 @@ std::string_view shown_text(std::string_view text, HAlign align, int room)
 
 EntryView entry_view(const rt::TextBox& box) { return { box.Text(), utf16_length(box.Text()) }; }
 
+bool restyled(const rt::Update& record, const rt::Control& control)
+{
+    for (const rt::ControlChange& change : record.controls) {
+        if (change.control == &control)
+            return true;
+        if ((change.has(rt::Property::Visible) || change.has(rt::Property::Enabled)) && control.inside(*change.control))
+            return true;
+    }
+    return false;
+}
+
 } // namespace present

@@ -12,6 +12,7 @@
 #include "runtime/flexgrid.h"
 #include "runtime/label.h"
 #include "runtime/textbox.h"
+#include "runtime/update.h"
 
 namespace present {
 
@@ -62,6 +63,12 @@ CellLook cell_look(const rt::FlexGrid& grid, std::int32_t row, std::int32_t col)
 // right, its middle for centred text; cut between whole UTF-8 characters. A pasted text of a
 // megabyte is thus drawn as fast as a short one.
 std::string_view shown_text(std::string_view text, HAlign align, int room);
+
+// Whether an event's record changed how `control` shows, so that a front-end MUST render it
+// again: the record names the control, or the visibility or availability of a container that
+// holds it, which are those of everything in it. A front-end whose native controls sit in
+// their frame natively (Qt, the browser) has them follow it by themselves.
+bool restyled(const rt::Update& record, const rt::Control& control);
 
 // What an entry box shows. When its text differs from what the native box holds, the front-end
 // MUST set the text and put the caret at `caret`: after a text that the program sets, the caret

@@ -52,4 +52,17 @@ std::size_t bytes_of_units(std::string_view utf8, std::size_t count)
     return at;
 }
 
+char32_t code_point_at(std::string_view text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = next_char(text, at) - at;
+    const std::size_t expected = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (length != expected || length == 1)
+        return lead;
+    char32_t point = lead & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k)
+        point = (point << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3Fu);
+    return point;
+}
+
 } // namespace present

@@ -46,6 +46,10 @@ std::size_t char_start(std::string_view text, std::size_t at);
 std::size_t chars_forward(std::string_view text, std::size_t at, std::size_t count);
 std::size_t chars_backward(std::string_view text, std::size_t at, std::size_t count);
 
+// The code point of the character at `at` (which starts one); a malformed character (a lead
+// byte without its continuation bytes) gives its lead byte.
+char32_t code_point_at(std::string_view text, std::size_t at);
+
 // Hands the UTF-8 bytes of code point `c` to `out` one at a time, one to four of them. Inline,
 // so that a front-end converting a long paste appends bytes straight to its own text.
 template <class Out>

@@ -17,7 +17,6 @@
 #include <QStyleOptionFrame>
 #include <QTextLayout>
 
-#include "keys.h"
 #include "present/utf8.h"
 
 namespace {
@@ -146,6 +145,7 @@ void EntryBox::show_text(const present::EntryView& view)
     } else if (!same) {
         m_caret = m_anchor = present::bytes_of_units(m_text, view.caret);
         m_first = 0;
+        m_undo.reset(); // a text that the program sets leaves nothing to undo
     } else {
         m_caret = std::min(m_caret, m_text.size());
         m_anchor = std::min(m_anchor, m_text.size());
@@ -338,7 +338,7 @@ int EntryBox::offset_at(const QPoint& point) const
 // ---- Editing ----
 
 // The core's answer comes back through show_text(), within the call when the core takes it.
-void EntryBox::replace(std::size_t from, std::size_t to, QStringView inserted)
+void EntryBox::replace(std::size_t from, std::size_t to, QStringView inserted, bool typing)
 {
     if (!on_edit || (from == to && inserted.isEmpty()))
         return;
@@ -348,12 +348,35 @@ void EntryBox::replace(std::size_t from, std::size_t to, QStringView inserted)
     text.append(m_text.substr(0, from));
     each_utf8(inserted, [&](char c) { text.push_back(c); });
     text.append(m_text.substr(to));
-    m_edit = Edit { fingerprint(text), text.size(), from + added, from, to - from, added };
+    std::string removed(m_text.substr(from, to - from)); // m_text is the core's, which the edit replaces
+    const Edit edit { fingerprint(text), text.size(), from + added, from, to - from, added };
+    m_edit = edit;
     on_edit(std::move(text));
     m_edit.reset();
+    if (m_print != edit.print || m_text.size() != edit.size)
+        return; // the core took no edit now
+    // Typing on where the last typing ended joins its step.
+    typing = typing && removed.empty();
+    if (typing && m_undo && m_undo->joins && m_undo->from + m_undo->inserted == from)
+        m_undo->inserted += added;
+    else
+        m_undo = UndoStep { from, added, std::move(removed), typing };
 }
 
-void EntryBox::insert(QStringView typed) { replace(selection_start(), selection_end(), typed); }
+void EntryBox::undo()
+{
+    if (!m_undo)
+        return;
+    const UndoStep step = std::move(*m_undo);
+    m_undo.reset();
+    replace(step.from, step.from + step.inserted,
+        QString::fromUtf8(step.removed.data(), static_cast<qsizetype>(step.removed.size())));
+    // Undo again does what this one took back; typing after it starts a step of its own.
+    if (m_undo)
+        m_undo->joins = false;
+}
+
+void EntryBox::insert(QStringView text, bool typing) { replace(selection_start(), selection_end(), text, typing); }
 
 void EntryBox::erase_selection() { replace(selection_start(), selection_end(), {}); }
 
@@ -424,24 +447,7 @@ std::size_t EntryBox::word_after(std::size_t at) const
 
 void EntryBox::keyPressEvent(QKeyEvent* event)
 {
-    const std::vector<std::int16_t> typed = typed_key_ascii(*event);
-    if (!typed.empty() && key_filter) {
-        bool as_typed = true;
-        QString replacement;
-        for (std::int16_t code : typed) {
-            const std::int16_t result = key_filter(code);
-            as_typed = as_typed && result == code;
-            if (result > 0 && QChar(static_cast<char16_t>(result)).isPrint())
-                replacement += QChar(static_cast<char16_t>(result));
-        }
-        if (!as_typed) {
-            // The filter discarded the key (its code came back 0) or put another in its place.
-            event->accept();
-            if (!replacement.isEmpty())
-                insert(replacement);
-            return;
-        }
-    }
+    // The key has passed the key path (present/input.h) already: it comes here as typed.
     if (editing_key(event)) {
         event->accept();
         return;
@@ -449,7 +455,7 @@ void EntryBox::keyPressEvent(QKeyEvent* event)
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).isPrint()
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        insert(text);
+        insert(text, true);
         event->accept();
         return;
     }
@@ -461,7 +467,9 @@ bool EntryBox::editing_key(QKeyEvent* event)
 {
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const bool control = event->modifiers() & Qt::ControlModifier;
-    if (event->matches(QKeySequence::Paste)) {
+    if (event->matches(QKeySequence::Undo)) {
+        undo();
+    } else if (event->matches(QKeySequence::Paste)) {
         paste(QClipboard::Clipboard);
     } else if (event->matches(QKeySequence::Copy)) {
         copy(QClipboard::Clipboard);
@@ -582,13 +590,15 @@ void EntryBox::mouseDoubleClickEvent(QMouseEvent* event)
     m_dragging = false;
 }
 
-// The edit menu of a desktop's line edit (it has no undo: the box keeps no history).
+// The edit menu of a desktop's line edit.
 void EntryBox::contextMenuEvent(QContextMenuEvent* event)
 {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool selected = has_selection();
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    menu->addAction(QStringLiteral("&Undo"), this, [this] { undo(); })->setEnabled(m_undo.has_value());
+    menu->addSeparator();
     menu->addAction(QStringLiteral("Cu&t"), this, [this] {
         copy(QClipboard::Clipboard);
         erase_selection();

@@ -4,12 +4,14 @@
 // the part of the core's text that can show (the view that show_text() hands it, which stays
 // valid until the core changes the text, and every such change comes with a new view) and lays
 // out only that part, so that a text of megabytes costs what a short one does. Every character
-// typed into it passes the core's key filter first, which may discard it; every change that the
-// player makes (typing, deleting, pasting, cutting, the primary selection's middle click) goes
-// to the core as the whole new text through on_edit, and shows once the core's view comes back.
+// typed into it has passed the core's key filter first (the window's key path, which may discard
+// it or put others in its place, type()); every change that the player makes (typing, deleting,
+// pasting, cutting, the primary selection's middle click) goes to the core as the whole new text
+// through on_edit, and shows once the core's view comes back.
 // The caret, the selection and the clipboard are the box's own, as a desktop's line edit has
 // them: Left, Right, Home, End (with Shift to select, Ctrl by words), Backspace, Delete, Ctrl+A,
-// Ctrl+C, Ctrl+X, Ctrl+V, the mouse, and X11's primary selection. It draws a native line edit's
+// Ctrl+C, Ctrl+X, Ctrl+V, the mouse, and X11's primary selection; and one step of Undo (Ctrl+Z
+// and the menu), as a Windows edit control keeps it. It draws a native line edit's
 // frame, and shows to assistive tools as an editable text named by its label.
 
 #include <cstdint>
@@ -33,8 +35,6 @@ class EntryBox : public QWidget {
 public:
     explicit EntryBox(QWidget* parent = nullptr);
 
-    // The core's KeyPress: takes a typed key code and returns the code to apply, 0 to discard.
-    std::function<std::int16_t(std::int16_t)> key_filter;
     // The player changed the text: the whole new text, for the core.
     std::function<void(std::string text)> on_edit;
 
@@ -44,6 +44,9 @@ public:
     // nothing; a text that the box already shows is left alone, caret and selection too.
     void show_text(const present::EntryView& view);
     void setAlignment(Qt::Alignment alignment);
+    // Types `typed` at the caret, in place of the selection: the characters that the core's
+    // KeyPress put in place of a key's.
+    void type(QStringView typed) { insert(typed, true); }
 
     // The text shown, whole (for assistive tools and tests).
     QString text() const;
@@ -85,9 +88,10 @@ private:
     std::size_t position_at(int x) const;  // the byte offset nearest to x
 
     bool editing_key(QKeyEvent* event);
-    void insert(QStringView typed);
-    void replace(std::size_t from, std::size_t to, QStringView inserted);
+    void insert(QStringView text, bool typing = false);
+    void replace(std::size_t from, std::size_t to, QStringView inserted, bool typing = false);
     void paste(QClipboard::Mode mode);
+    void undo();
     void copy(QClipboard::Mode mode) const;
     void erase_selection();
     void move_caret(std::size_t to, bool select);
@@ -114,6 +118,17 @@ private:
 
     // The player's edit on its way to the core: the new text's fingerprint and length, the caret
     // after it, and the bytes replaced, [from, from + removed) by [from, from + inserted).
+    // The one step that Undo takes back, as a Windows edit control keeps it: bytes [from, from +
+    // inserted) of the text stand where `removed` stood. Undo puts it back and keeps the
+    // reverse, so a second Undo does the step again; typing on where typing ended joins it; a
+    // text that the program sets leaves nothing to undo.
+    struct UndoStep {
+        std::size_t from, inserted;
+        std::string removed;
+        bool joins;
+    };
+    std::optional<UndoStep> m_undo;
+
     struct Edit {
         std::uint64_t print;
         std::size_t size, caret, from, removed, inserted;

@@ -85,7 +85,7 @@ void SheetView::drawCell(QPainter& painter, const present::SheetGeometry& sheet,
     if (look.focus_frame) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
-        option.rect = inside.adjusted(1, 1, -1, -1);
+        option.rect = to_qrect(sheet.focus_frame(row, col));
         option.backgroundColor = back;
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }

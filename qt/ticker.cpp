@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "present/input.h"
+
 Ticker::Ticker()
 {
     m_clock.start();
@@ -27,13 +29,11 @@ void Ticker::schedule(std::optional<rt::Millis> due)
 
 void Ticker::fire()
 {
-    // Inside an event procedure (a message box's own event loop) no tick may run; the program
-    // ends after such a box, and the box's owner stops the ticker before it opens.
-    if (!m_form || m_form->busy())
+    if (!m_form)
         return;
-    m_form->advance_time(now());
-    // A tick that fired a little early raised nothing, and so no record re-armed it.
-    schedule(m_form->next_due());
+    const present::TimerAnswer answer = present::timer_fired(*m_form, now());
+    if (answer.arm)
+        schedule(answer.due);
 }
 
 record::WallTime Ticker::wall_now()

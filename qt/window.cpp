@@ -8,15 +8,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 
 #include "accessible.h"
 #include "entrybox.h"
+#include "keys.h"
 #include "look.h"
 #include "pictures.h"
 #include "pictureview.h"
 #include "present/accessible.h"
 #include "present/look.h"
-#include "present/navigation.h"
+#include "present/input.h"
 #include "pushbutton.h"
 #include "radiobutton.h"
 #include "runtime/commandbutton.h"
@@ -34,44 +37,29 @@ namespace {
 
 QString qstring(const std::string& text) { return QString::fromStdString(text); }
 
+// A frame whose inside is the face colour it is given, as its option buttons are: Fusion fills
+// a group box's inside with a tint of its own, which left the buttons as lighter patches on it.
+// The style draws the frame's line and title only.
+class FrameBox : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        const QRect frame = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
+        painter.setClipRegion(QRegion(rect()) - QRegion(frame.adjusted(2, 2, -2, -2)));
+        painter.drawComplexControl(QStyle::CC_GroupBox, option);
+    }
+};
+
 void show_state(const rt::Control& control, QWidget* widget)
 {
     widget->setVisible(control.Visible());
     widget->setEnabled(control.Enabled());
-}
-
-// The navigation key that a key event is, if any. Space is left to the native buttons, which
-// click on its release as a desktop's buttons do; the click reaches the core all the same.
-std::optional<present::Key> navigation_key(const QKeyEvent& key)
-{
-    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
-    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return std::nullopt;
-    switch (key.key()) {
-    case Qt::Key_Tab:
-        return modifiers & Qt::ShiftModifier ? present::Key::BackTab : present::Key::Tab;
-    case Qt::Key_Backtab:
-        return present::Key::BackTab;
-    default:
-        break;
-    }
-    if (modifiers != Qt::NoModifier)
-        return std::nullopt;
-    switch (key.key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return present::Key::Enter;
-    case Qt::Key_Up:
-        return present::Key::Up;
-    case Qt::Key_Down:
-        return present::Key::Down;
-    case Qt::Key_Left:
-        return present::Key::Left;
-    case Qt::Key_Right:
-        return present::Key::Right;
-    default:
-        return std::nullopt;
-    }
 }
 
 } // namespace
@@ -106,7 +94,7 @@ void Window::open(rt::Form& form)
         build(*control);
     for (const rt::Control* control : form.controls())
         if (const rt::Label* label = present::label_for(form, *control))
-            static_cast<QLabel*>(widget(*label))->setBuddy(widget(*control));
+            static_cast<QLabel*>(widget_of(*label))->setBuddy(widget_of(*control));
     resize(to_qrect(present::client_rect(form, dpi())).size());
     refresh_all();
     m_ticker.attach(form);
@@ -120,7 +108,7 @@ void Window::open(rt::Form& form)
     raise();
 }
 
-QWidget* Window::widget(const rt::Control& control) const
+QWidget* Window::widget_of(const rt::Control& control) const
 {
     const auto found = m_widgets.find(&control);
     return found == m_widgets.end() ? nullptr : found->second;
@@ -162,7 +150,7 @@ QWidget* Window::make_widget(rt::Control& control, QWidget* parent)
         return button;
     }
     case Kind::Frame:
-        return new QGroupBox(parent);
+        return new FrameBox(parent);
     case Kind::Label: {
         auto* label = new QLabel(parent);
         label->setTextFormat(Qt::PlainText);
@@ -175,7 +163,6 @@ QWidget* Window::make_widget(rt::Control& control, QWidget* parent)
         auto& box = static_cast<rt::TextBox&>(control);
         auto* entry = new EntryBox(parent);
         entry->set_input_method_off(box.input_method_off);
-        entry->key_filter = [this, &box](std::int16_t code) { return key_press(box, code); };
         entry->on_edit = [this, &box](std::string text) { feed([&](rt::Form& form) { form.edit(box, std::move(text)); }); };
         return entry;
     }
@@ -234,7 +221,7 @@ void Window::refresh_all()
     setPalette(palette);
     setFont(to_qfont(m_form->font));
     for (const rt::Control* control : m_form->controls()) {
-        if (QWidget* w = widget(*control)) {
+        if (QWidget* w = widget_of(*control)) {
             place(*control, w);
             refresh(*control);
             w->update();
@@ -259,7 +246,7 @@ void Window::update(const rt::Update& update)
     for (const rt::ControlChange& change : update.controls)
         refresh(*change.control);
     for (const rt::Control* control : m_form->controls())
-        if (auto* view = qobject_cast<SheetView*>(widget(*control))) {
+        if (auto* view = qobject_cast<SheetView*>(widget_of(*control))) {
             const auto previous = view->drawnCurrent();
             view->apply(update);
             accessible::sheet_updated(view, update, previous);
@@ -281,14 +268,14 @@ void Window::update(const rt::Update& update)
     if (narration.sign_renamed)
         for (const rt::Control* control : m_form->controls())
             if (control->kind() == Kind::PictureBox)
-                accessible::picture_renamed(widget(*control));
+                accessible::picture_renamed(widget_of(*control));
     accessible::say(narration.words);
 }
 
 // One refresh path per kind of control: everything that the control shows, from its model.
 void Window::refresh(const rt::Control& control)
 {
-    QWidget* w = widget(control);
+    QWidget* w = widget_of(control);
     if (!w)
         return;
     switch (control.kind()) {
@@ -339,25 +326,29 @@ void Window::feed(F&& action)
         action(*m_form);
 }
 
-std::int16_t Window::key_press(rt::TextBox& box, std::int16_t code)
-{
-    return m_form && m_form->ready_for_input(m_ticker.now()) ? m_form->key_press(box, code) : 0;
-}
-
 bool Window::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && m_form) {
-        const auto key = navigation_key(*static_cast<QKeyEvent*>(event));
-        const rt::Control* focused = m_form->focused();
-        if (key
-            && present::move_of(*key, focused ? std::optional { focused->kind() } : std::nullopt)
-                != present::Move::None) {
-            // Focus that moves by the keyboard shows its focus frame.
-            m_focus_reason = *key == present::Key::Tab ? Qt::TabFocusReason
-                : *key == present::Key::BackTab        ? Qt::BacktabFocusReason
-                                                       : Qt::OtherFocusReason;
-            feed([&](rt::Form& form) { present::press(form, *key); });
-            m_focus_reason = Qt::OtherFocusReason;
+        const present::KeyInput key = key_input(*static_cast<QKeyEvent*>(event));
+        rt::Control* control = watched->isWidgetType() ? control_of(static_cast<QWidget*>(watched)) : nullptr;
+        auto* box = control && control->kind() == Kind::TextBox ? static_cast<rt::TextBox*>(control) : nullptr;
+        // Focus that moves by the keyboard shows its focus frame.
+        const auto navigation = present::navigation_key(key);
+        m_focus_reason = navigation == present::Key::Tab ? Qt::TabFocusReason
+            : navigation == present::Key::BackTab        ? Qt::BacktabFocusReason
+                                                         : Qt::OtherFocusReason;
+        const present::KeyAnswer answer = present::key_down(*m_form, box, key, m_ticker.now());
+        m_focus_reason = Qt::OtherFocusReason;
+        switch (answer.action) {
+        case present::KeyAnswer::Action::Native:
+            break;
+        case present::KeyAnswer::Action::Replace:
+            if (auto* entry = qobject_cast<EntryBox*>(watched))
+                entry->type(QString::fromStdString(answer.text));
+            [[fallthrough]];
+        case present::KeyAnswer::Action::Discard:
+        case present::KeyAnswer::Action::Handled:
+            event->accept();
             return true;
         }
     }
@@ -402,7 +393,7 @@ void Window::apply_focus(Qt::FocusReason reason)
 {
     if (!m_form)
         return;
-    QWidget* target = m_form->focused() ? widget(*m_form->focused()) : nullptr;
+    QWidget* target = m_form->focused() ? widget_of(*m_form->focused()) : nullptr;
     if (target == focusWidget())
         return;
     // A text box keeps its caret and selection as they were: Qt would select all of its text
@@ -419,10 +410,7 @@ void Window::apply_focus(Qt::FocusReason reason)
 void Window::qt_focus_moved(QWidget* now)
 {
     rt::Control* control = control_of(now);
-    if (!control || !m_form || control == m_form->focused()) // the focus left the window, or is ours
-        return;
-    feed([control](rt::Form& form) { form.focus(*control); });
-    if (m_form && !m_form->ended() && m_form->focused() != control)
+    if (control && m_form && present::focus_moved(*m_form, *control, m_ticker.now()))
         apply_focus(Qt::OtherFocusReason);
 }
 

@@ -40,7 +40,7 @@ public:
     void open(rt::Form& form);
 
     // The widget that shows a control (nullptr for a control without one, a timer).
-    QWidget* widget(const rt::Control& control) const;
+    QWidget* widget_of(const rt::Control& control) const;
 
     // rt::Host
     void update(const rt::Update& update) override;
@@ -66,7 +66,6 @@ private:
     // Input to the core.
     template <class F>
     void feed(F&& action);
-    std::int16_t key_press(rt::TextBox& box, std::int16_t code);
 
     // The core's focus, shown natively.
     void apply_focus(Qt::FocusReason reason);

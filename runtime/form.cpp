@@ -51,7 +51,7 @@ const Fact* Update::fact(FactKind kind) const
 }
 
 template <class F>
-bool Form::dispatch(Event event, const Control* target, F&& procedure, std::int16_t key)
+bool Form::dispatch(Event event, F&& procedure, std::int16_t key)
 {
     if (m_ended || m_reporting)
         return false;
@@ -60,7 +60,6 @@ bool Form::dispatch(Event event, const Control* target, F&& procedure, std::int1
         return true;
     }
     m_pending.event = event;
-    m_pending.target = target;
     m_pending.key = key;
     {
         // Restored however the procedure leaves, so that no escaping exception can make every
@@ -152,7 +151,7 @@ void Form::give_focus(Control* control)
 
 void Form::start()
 {
-    dispatch(Event::Start, nullptr, [this] {
+    dispatch(Event::Start, [this] {
         if (on_load)
             on_load();
         m_shown = true;
@@ -166,7 +165,7 @@ void Form::start()
 
 void Form::click(Control& button)
 {
-    dispatch(Event::Click, &button, [&] {
+    dispatch(Event::Click, [&] {
         if (!button.can_focus())
             return;
         give_focus(&button);
@@ -182,7 +181,7 @@ void Form::click(Control& button)
 
 void Form::focus(Control& control)
 {
-    dispatch(Event::Focus, &control, [&] {
+    dispatch(Event::Focus, [&] {
         if (control.can_focus())
             give_focus(&control);
     });
@@ -192,7 +191,7 @@ std::int16_t Form::key_press(TextBox& box, std::int16_t KeyAscii)
 {
     Integer code = KeyAscii;
     const bool taken = dispatch(
-        Event::Key, &box,
+        Event::Key,
         [&] {
             if (box.on_key_press)
                 box.on_key_press(code);
@@ -203,12 +202,12 @@ std::int16_t Form::key_press(TextBox& box, std::int16_t KeyAscii)
 
 void Form::edit(TextBox& box, std::string text)
 {
-    dispatch(Event::Edit, &box, [&] { box.set_Text(std::move(text)); });
+    dispatch(Event::Edit, [&] { box.set_Text(std::move(text)); });
 }
 
 void Form::grid_click(FlexGrid& grid, std::int32_t row, std::int32_t col)
 {
-    dispatch(Event::GridClick, &grid, [&] {
+    dispatch(Event::GridClick, [&] {
         if (!grid.can_focus())
             return;
         grid.select(row, col);
@@ -218,7 +217,7 @@ void Form::grid_click(FlexGrid& grid, std::int32_t row, std::int32_t col)
 
 void Form::tab(bool forward)
 {
-    dispatch(Event::Tab, nullptr, [&] {
+    dispatch(Event::Tab, [&] {
         std::vector<Control*> stops;
         for (Control* c : m_order)
             if (c->is_tab_stop() && c->can_focus())
@@ -246,7 +245,7 @@ void Form::tab(bool forward)
 
 void Form::close()
 {
-    dispatch(Event::Close, nullptr, [this] { End(); });
+    dispatch(Event::Close, [this] { End(); });
 }
 
 std::optional<Millis> Form::next_due() const
@@ -279,7 +278,7 @@ void Form::advance_time(Millis now)
         // beyond the end of the clock's range.)
         m_now = *next->due();
         next->m_due = later(m_now, next->Interval());
-        dispatch(Event::Tick, next, [next] {
+        dispatch(Event::Tick, [next] {
             if (next->on_timer)
                 next->on_timer();
         });

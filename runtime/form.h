@@ -119,8 +119,6 @@ public:
 
     void set_random(std::unique_ptr<Random> random) { m_random = std::move(random); }
 
-    Host& host() const { return m_host; }
-
 protected:
     template <class C, class... Args>
     C& create(Args&&... args)
@@ -141,7 +139,7 @@ private:
     // and hands the host the event's record. False when the form takes no input now (it ended,
     // or the host is applying a record).
     template <class F>
-    bool dispatch(Event event, const Control* target, F&& procedure, std::int16_t key = 0);
+    bool dispatch(Event event, F&& procedure, std::int16_t key = 0);
     // Completes the running event's record and hands it to the host.
     void report();
     void give_focus(Control* control);

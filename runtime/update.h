@@ -78,11 +78,8 @@ struct Fact {
 enum class Event : std::uint8_t { Start, Click, Focus, Key, Edit, GridClick, Tab, Close, Tick };
 
 struct Update {
-    // The event that this record closes; the control that it was aimed at (the button clicked,
-    // the control given the focus, the text box typed or edited into, the grid clicked, the timer
-    // that ticked; nullptr for start-up, Tab and the close command); for a key, its code as typed.
+    // The event that this record closes; for a key, its code as typed.
     Event event { Event::Start };
-    const Control* target { nullptr };
     std::int16_t key { 0 };
     // How many times the event beeped.
     int beeps { 0 };

@@ -243,7 +243,7 @@ TEST(entry, reads_only_runs_of_ascii_digits)
 {
     EXPECT_TRUE(drill::Entry("0012").equals(12));
     EXPECT_TRUE(drill::Entry("000").is_zero());
-    EXPECT_FALSE(drill::Entry("").is_number());
-    EXPECT_FALSE(drill::Entry("1 2").is_number());
+    EXPECT_FALSE(drill::Entry("").equals(0)); // no number at all, not zero
+    EXPECT_FALSE(drill::Entry("1 2").equals(12));
     EXPECT_FALSE(drill::Entry("12").equals(-12));
 }

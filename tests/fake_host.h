@@ -78,7 +78,7 @@ private:
         std::vector<std::string> seen;
         for (const std::string& entry : entries) {
             seen.push_back(entry);
-            if (std::ranges::count(m_logged, entry) >= std::ranges::count(seen, entry))
+            if (std::count(m_logged.begin(), m_logged.end(), entry) >= std::count(seen.begin(), seen.end(), entry))
                 continue;
             log.push_back(entry);
             m_logged.push_back(entry);

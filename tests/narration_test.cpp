@@ -192,7 +192,7 @@ TEST(narration, cell_task_and_description)
     }
 }
 
-// The record names the event that it closes, what it was aimed at, the key typed and the beeps;
+// The record names the event that it closes, the key typed and the beeps;
 // the current cell comes once, where the event left it, however many cells Start walked through.
 TEST(narration, the_record_of_an_event)
 {
@@ -204,7 +204,6 @@ TEST(narration, the_record_of_an_event)
     f.click(f.cmdStart);
     const rt::Update& start = w.host.updates.back();
     EXPECT_EQ(start.event, rt::Event::Click);
-    EXPECT_EQ(start.target, &f.cmdStart);
     EXPECT_EQ(start.beeps, 0);
     ASSERT_TRUE(start.current);
     EXPECT_EQ(std::pair(start.current->row, start.current->col), std::pair(1, 1));
@@ -213,13 +212,11 @@ TEST(narration, the_record_of_an_event)
     EXPECT_EQ(f.key_press(f.Text1, 'a'), 0);
     const rt::Update& refused = w.host.updates.back();
     EXPECT_EQ(refused.event, rt::Event::Key);
-    EXPECT_EQ(refused.target, &f.Text1);
     EXPECT_EQ(refused.key, 'a');
     EXPECT_EQ(refused.beeps, 1);
     EXPECT_FALSE(refused.current);
 
     f.advance_time(f.now() + 1000);
     EXPECT_EQ(w.host.updates.back().event, rt::Event::Tick);
-    EXPECT_EQ(w.host.updates.back().target, &f.Timer);
     EXPECT_EQ(w.host.updates.back().beeps, 0);
 }

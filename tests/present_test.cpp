@@ -12,6 +12,7 @@
 #include "fake_host.h"
 #include "present/accessible.h"
 #include "present/geometry.h"
+#include "present/input.h"
 #include "present/look.h"
 #include "present/navigation.h"
 #include "present/utf8.h"
@@ -375,6 +376,64 @@ TEST(navigation, keys_run_as_events_of_the_form)
     EXPECT_EQ(f.focused(), &f.Option1(1));
 }
 
+// What Form1's KeyPress never does, the key path must still answer alike: a filter that puts
+// another character in a key's place, or a control code, and a form that takes no input.
+TEST(key_path, replacements_and_a_form_that_takes_no_input)
+{
+    struct Filtered : rt::Form {
+        explicit Filtered(rt::Host& host)
+            : rt::Form(host)
+        {
+            box.on_key_press = [](rt::Integer& k) {
+                if (k == 'a')
+                    k = 0xE9; // é
+                else if (k == 'b')
+                    k = 8;
+            };
+        }
+        rt::TextBox& box { create<rt::TextBox>("box") };
+    };
+    FakeHost host;
+    Filtered form(host);
+    form.start();
+    using Action = present::KeyAnswer::Action;
+    const auto typed = [&](const char* text) {
+        present::KeyInput key;
+        key.text = text;
+        return present::type(form, form.box, key, 0);
+    };
+    EXPECT_EQ(typed("a"), (present::KeyAnswer { Action::Replace, "\xc3\xa9" }));
+    EXPECT_EQ(typed("b"), (present::KeyAnswer { Action::Discard, {} })); // a control code shows as nothing
+    EXPECT_EQ(typed("ca"), (present::KeyAnswer { Action::Replace, "c\xc3\xa9" }));
+    EXPECT_EQ(typed("c"), (present::KeyAnswer { Action::Native, {} }));
+    form.End();
+    EXPECT_EQ(typed("c"), (present::KeyAnswer { Action::Discard, {} }));
+    present::KeyInput tab;
+    tab.key = present::KeyName::Tab;
+    EXPECT_EQ(present::navigate(form, tab, 0).action, Action::Handled); // dropped, not the toolkit's
+}
+
+TEST(key_path, the_timer_and_the_focus_hand_back)
+{
+    Launched w;
+    Form1& f = w.form;
+    f.click(f.cmdStart);
+    const rt::Millis due = *f.next_due();
+    // Early: nothing ticks, and the timer is armed again for the same moment.
+    const present::TimerAnswer early = present::timer_fired(f, due - 3);
+    EXPECT_TRUE(early.arm);
+    EXPECT_EQ(early.due, due);
+    EXPECT_EQ(f.secCount.value(), 0);
+    EXPECT_EQ(present::timer_fired(f, due).due, due + 1000);
+    EXPECT_EQ(f.secCount.value(), 1);
+    // The grid hands the focus back to the entry box: the native focus must follow it.
+    EXPECT_TRUE(present::focus_moved(f, f.MSFlexGrid1, due));
+    EXPECT_EQ(f.focused(), &f.Text1);
+    EXPECT_FALSE(present::focus_moved(f, f.Text1, due)); // already the form's
+    EXPECT_FALSE(present::focus_moved(f, f.cmdStop, due));
+    EXPECT_EQ(f.focused(), &f.cmdStop);
+}
+
 TEST(effective_state, containers_hide_and_disable_what_they_hold)
 {
     Launched w;
@@ -389,6 +448,33 @@ TEST(effective_state, containers_hide_and_disable_what_they_hold)
     EXPECT_FALSE(f.Option1(0).usable());
     EXPECT_FALSE(f.Option1(0).can_focus());
     EXPECT_TRUE(f.cmdStart.usable()); // the window's own controls are not in the frame
+}
+
+TEST(effective_state, a_frames_state_restyles_what_it_holds)
+{
+    Launched w;
+    Form1& f = w.form;
+    f.Frame1.set_Enabled(false); // outside an event: the change waits in the pending record
+    const rt::Update& record = f.pending();
+    EXPECT_TRUE(present::restyled(record, f.Frame1));
+    EXPECT_TRUE(present::restyled(record, f.Option1(2)));
+    EXPECT_FALSE(present::restyled(record, f.cmdStart));
+    rt::Update caption;
+    caption.controls.push_back({ &f.Frame1, static_cast<std::uint16_t>(rt::Property::Caption) });
+    EXPECT_TRUE(present::restyled(caption, f.Frame1));
+    EXPECT_FALSE(present::restyled(caption, f.Option1(2))); // the caption is the frame's alone
+}
+
+TEST(geometry, the_focus_frame_and_the_entry_text_at_96_and_144_dpi)
+{
+    Launched w;
+    // Cell (1, 1) is 34 x 26 pixels at 96 dpi with its grid lines, 50 x 40 at 144: the frame
+    // lies one pixel inside the cell less its lines at both.
+    EXPECT_EQ(present::SheetGeometry(w.form.MSFlexGrid1, { 96, 96 }).focus_frame(1, 1), (Rect { 34, 28, 31, 23 }));
+    EXPECT_EQ(present::SheetGeometry(w.form.MSFlexGrid1, { 144, 144 }).focus_frame(1, 1), (Rect { 51, 41, 47, 37 }));
+    EXPECT_TRUE(present::SheetGeometry(w.form.MSFlexGrid1, {}).focus_frame(0, 11).empty());
+    EXPECT_EQ(present::entry_text_inset({ 96, 96 }), 3);
+    EXPECT_EQ(present::entry_text_inset({ 144, 144 }), 4);
 }
 
 TEST(accessible, roles_names_and_the_label_of_the_entry_box)

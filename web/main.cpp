@@ -75,15 +75,15 @@ EMSCRIPTEN_KEEPALIVE void numora_refresh(int id)
         numora->window.refresh(id);
 }
 
-// 0: the browser applies the key; 1: it must not; 2: it must insert numora_replacement()
-// in its place.
-EMSCRIPTEN_KEEPALIVE int numora_key_down(int target, const char* key, int modifiers)
+// What the page does with the key, as present::KeyAnswer::Action: 0, the browser applies it;
+// 1 and 3, it must not; 2, it must insert numora_replacement() in its place.
+EMSCRIPTEN_KEEPALIVE int numora_key_down(int target, const char* key, int modifiers, int repeat)
 {
     if (!numora)
         return 0;
-    entrybox::Outcome outcome = numora->window.key_down(target, key, modifiers);
-    replacement = std::move(outcome.replacement);
-    return static_cast<int>(outcome.action);
+    present::KeyAnswer answer = numora->window.key_down(target, key, modifiers, repeat != 0);
+    replacement = std::move(answer.text);
+    return static_cast<int>(answer.action);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* numora_replacement() { return replacement.c_str(); }

@@ -28,6 +28,8 @@ void SheetView::write_whole(Json& json)
         json.value(sheet.row_top(row));
     json.end_array();
     json.key("margin").value(sheet.text_margin());
+    json.key("focusInset").value(sheet.focus_inset());
+    json.key("fixed").begin_array().value(m_grid.FixedRows()).value(m_grid.FixedCols()).end_array();
     json.key("beyond").value(css_colour(m_grid.BackColorBkg));
     json.key("cells").begin_array();
     for (std::int32_t row = 0; row < m_grid.Rows(); ++row)

@@ -39,13 +39,15 @@ class SheetView {
         this.cells.clear();
         this.table.style.background = sheet.beyond;
         this.margin = sheet.margin;
+        this.table.style.setProperty('--focus-inset', sheet.focusInset + 'px');
+        const [fixedRows, fixedCols] = sheet.fixed;
         for (let row = 0; row + 1 < sheet.y.length; ++row) {
             const tr = document.createElement('tr');
             tr.setAttribute('role', 'row');
             this.body.append(tr);
             this.rows.push(tr);
             for (let col = 0; col + 1 < sheet.x.length; ++col) {
-                const cell = document.createElement(row === 0 || col === 0 ? 'th' : 'td');
+                const cell = document.createElement(row < fixedRows || col < fixedCols ? 'th' : 'td');
                 cell.id = this.cellId(row, col);
                 cell.className = 'cell';
                 const style = cell.style;

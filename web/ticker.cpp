@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "present/input.h"
+
 Ticker::Ticker()
     : m_origin(emscripten_get_now())
 {
@@ -36,10 +38,9 @@ void Ticker::fire(void* ticker)
 {
     auto& self = *static_cast<Ticker*>(ticker);
     self.m_timeout = 0;
-    if (!self.m_form || self.m_form->busy())
+    if (!self.m_form)
         return;
-    self.m_form->advance_time(self.now());
-    // A timeout that fired a little early raised nothing, and so no record re-armed it.
-    if (!self.m_timeout && !self.m_form->ended())
-        self.schedule(self.m_form->next_due());
+    const present::TimerAnswer answer = present::timer_fired(*self.m_form, self.now());
+    if (answer.arm)
+        self.schedule(answer.due);
 }

@@ -11,7 +11,7 @@
 #include "present/accessible.h"
 #include "present/geometry.h"
 #include "present/look.h"
-#include "present/navigation.h"
+#include "present/input.h"
 #include "runtime/commandbutton.h"
 #include "runtime/flexgrid.h"
 #include "runtime/frame.h"
@@ -323,18 +323,15 @@ void Window::click(int id)
 void Window::focus(int id)
 {
     rt::Control* c = control(id);
-    if (!c || !m_form || c == m_form->focused())
+    if (!c || !m_form || !present::focus_moved(*m_form, *c, m_ticker.now()))
         return;
-    feed([c](rt::Form& form) { form.focus(*c); });
-    // Where the form keeps its focus elsewhere (or took no input now), the browser's focus goes
-    // back to it; the record of the event moved it only if the form's focus moved.
-    if (m_form && !m_form->ended() && m_form->focused() != c) {
-        m_json.clear();
-        m_json.begin_object();
-        write_focus(m_json);
-        m_json.end_object();
-        deliver(m_json);
-    }
+    // The form keeps its focus elsewhere (or took no input now): the browser's focus goes back to
+    // it, which the record of the event moved only if the form's focus moved.
+    m_json.clear();
+    m_json.begin_object();
+    write_focus(m_json);
+    m_json.end_object();
+    deliver(m_json);
 }
 
 void Window::grid_press(int id, int x, int y)
@@ -357,27 +354,13 @@ void Window::edit(int id, std::string text)
     feed([c, &text](rt::Form& form) { form.edit(static_cast<rt::TextBox&>(*c), std::move(text)); });
 }
 
-entrybox::Outcome Window::key_down(int target, std::string_view key, int modifiers)
+present::KeyAnswer Window::key_down(int target, std::string_view key, int modifiers, bool repeat)
 {
-    using Action = entrybox::Outcome::Action;
     if (!m_form)
         return {};
-    if (const auto navigation = navigation_key(key, modifiers)) {
-        const rt::Control* focused = m_form->focused();
-        const present::Move move
-            = present::move_of(*navigation, focused ? std::optional { focused->kind() } : std::nullopt);
-        if (move != present::Move::None) {
-            feed([&](rt::Form& form) { present::press(form, *navigation); });
-            return { Action::Discard, {} };
-        }
-    }
     rt::Control* c = control(target);
-    if (!c || c->kind() != Kind::TextBox)
-        return {};
-    auto& box = static_cast<rt::TextBox&>(*c);
-    return entrybox::filter(typed_key_ascii(key, modifiers), [this, &box](std::int16_t code) -> std::int16_t {
-        return m_form && m_form->ready_for_input(m_ticker.now()) ? m_form->key_press(box, code) : 0;
-    });
+    auto* box = c && c->kind() == Kind::TextBox ? static_cast<rt::TextBox*>(c) : nullptr;
+    return present::key_down(*m_form, box, key_input(key, modifiers, repeat), m_ticker.now());
 }
 
 // ---- Services ----

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "entrybox.h"
+#include "present/input.h"
 #include "json.h"
 #include "present/narration.h"
 #include "record.h"
@@ -57,7 +58,7 @@ public:
     void edit(int id, std::string text);
     // A key pressed on control `target` (-1: on none). Navigation keys go to the presentation
     // layer, characters typed into an entry box through its key filter.
-    entrybox::Outcome key_down(int target, std::string_view key, int modifiers);
+    present::KeyAnswer key_down(int target, std::string_view key, int modifiers, bool repeat);
     // Hands the page a control's view again (after the browser changed the element by itself,
     // as an input method does).
     void refresh(int id);

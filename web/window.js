@@ -23,7 +23,7 @@ const core = {
     gridPress: (id, x, y) => Module._numora_grid_press(id, x, y),
     edit: (id, text) => core.withText(text, (pointer) => Module._numora_edit(id, pointer)),
     refresh: (id) => Module._numora_refresh(id),
-    keyDown: (id, key, modifiers) => core.withText(key, (pointer) => Module._numora_key_down(id, pointer, modifiers)),
+    keyDown: (id, key, modifiers, repeat) => core.withText(key, (pointer) => Module._numora_key_down(id, pointer, modifiers, repeat ? 1 : 0)),
     replacement: () => Module.UTF8ToString(Module._numora_replacement()),
 };
 
@@ -284,8 +284,9 @@ document.addEventListener('keydown', (event) => {
     // A key that an input method takes goes to the composition, which the entry box refuses.
     if (event.isComposing || event.keyCode === 229) return;
     const id = controlOf(event.target);
-    const action = core.keyDown(id, event.key, modifiersOf(event));
-    if (action === 1 || action === 2) event.preventDefault();
+    // 0: the browser applies the key; 1: refused; 2: replaced; 3: the form took it.
+    const action = core.keyDown(id, event.key, modifiersOf(event), event.repeat);
+    if (action !== 0) event.preventDefault();
     if (action === 2) page.controls[id].entry.insert(core.replacement(), core);
     if (action !== 0 || !scrolling.has(event.key)) return;
     const control = page.controls[id];

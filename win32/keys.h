@@ -1,53 +1,44 @@
 #pragma once
 
-// The keyboard, between Windows and the form. Two jobs:
+// The keyboard, between Windows and the presentation layer's key path (present/input.h). Windows
+// delivers a key in two messages: WM_KEYDOWN names the key (its virtual-key code), and the
+// WM_CHAR that TranslateMessage makes of it brings the text that the key types on the player's
+// layout, in UTF-16 units (a character beyond the Basic Multilingual Plane comes as two). So:
 //
-// - Typed characters. WM_CHAR delivers the text that a key produces on the player's layout in
-//   UTF-16 units; a character beyond the Basic Multilingual Plane comes as two. TypedCharacters
-//   joins the units into the character typed, which rt::key_ascii turns into the KeyAscii code
-//   of the KeyPress event, the same on every front-end.
-// - Navigation keys, which the window takes out of the message loop before any control sees
-//   them, because the presentation layer decides where they lead (present/navigation.h): Tab
-//   and Shift+Tab walk the form's tab order, Enter and Space press the focused button, and the
-//   arrow keys move among option buttons.
-//   The dialog manager (IsDialogMessage) is not used at all: its own tab order and its
-//   automatic option buttons would decide what only the form may decide.
+// - key_input() is the table of virtual-key codes: the key path's key, its letter and the
+//   modifiers of a key message. The window takes the navigation keys out of the message loop
+//   with it, before any control sees them (present::navigate). The dialog manager
+//   (IsDialogMessage) is not used at all: its own tab order and its automatic option buttons
+//   would decide what only the form may decide.
+// - Keyboard pairs each WM_CHAR with the key message that made it, joins a surrogate pair into
+//   the character typed, and hands the key with its text to present::type.
 
 #include <windows.h>
 
-#include <cstdint>
 #include <optional>
 
-#include "present/navigation.h"
+#include "present/input.h"
 
-// One character as the player typed it: the code point and the UTF-16 units it came in.
-struct TypedCharacter {
-    char32_t character { 0 };
-    wchar_t units[2] {};
-    int count { 0 };
+// The modifiers held as the message being handled was sent (GetKeyState), as present::modifier's
+// bits. Ctrl and Alt together are AltGr, as Windows types with them.
+int held_modifiers();
 
-    // The KeyAscii code that the character gives a KeyPress event.
-    std::int16_t key_ascii() const;
-};
+// A key message (WM_KEYDOWN, WM_SYSKEYDOWN, WM_KEYUP, WM_SYSKEYUP) as the key path's key, with
+// no text: WM_CHAR brings that.
+present::KeyInput key_input(const MSG& msg, int modifiers);
 
-class TypedCharacters {
+class Keyboard {
 public:
-    // Takes one UTF-16 unit; gives the character when it is complete, nothing while the first
-    // half of a surrogate pair waits for the second. A first half that no second half follows
-    // is dropped; a lone second half stands for itself (key_ascii gives it a code above 127,
-    // which no digit filter takes).
-    std::optional<TypedCharacter> take(wchar_t unit);
+    // A key went down: the key whose characters the next WM_CHAR brings.
+    void pressed(const present::KeyInput& key) { m_key = key; }
+    // Takes one WM_CHAR's UTF-16 unit; gives the key with the character it typed when that is
+    // complete, nothing while the first half of a surrogate pair waits for the second. A first
+    // half that no second half follows is dropped; a lone second half stands for itself. The key
+    // message's key goes with the first character that follows it only: a character that comes
+    // by itself (from an input method) is a character key's.
+    std::optional<present::KeyInput> typed(wchar_t unit, LPARAM lParam, int modifiers);
 
 private:
+    present::KeyInput m_key;
     wchar_t m_high { 0 };
 };
-
-// A key message as the presentation layer's navigation key: which key (nothing for a key that
-// is none of them), whether it is the release, and whether it is an autorepeat. What the key
-// does is present::move_of's to say.
-struct KeyMessage {
-    std::optional<present::Key> key;
-    bool up { false };
-    bool repeat { false };
-};
-KeyMessage key_message(const MSG& msg);

@@ -2,10 +2,12 @@
 # Builds Numora's Win32 front-end and the core's tests with mingw-w64 into build-win32/ at the
 # top of the repository, and tests them under Wine:
 #
-#   1. the build: Numora.exe, its test build NumoraSeeded.exe, every tests/*_test.cpp as a test
-#      program, seed_digits.exe and read_accessible.exe; Numora.exe holds no trace of NUMORA_SEED;
+#   1. the build: Numora.exe, its test build NumoraSeeded.exe, the core's tests that
+#      tests/tests.cmake lists, each as a test program, keys_test.exe, seed_digits.exe and
+#      read_accessible.exe; Numora.exe holds no trace of NUMORA_SEED;
 #   2. the version record, the icons and the manifest of Numora.exe, read back with pefile;
-#   3. the core's tests, each program under Wine;
+#   3. the core's tests, each program under Wine, and the table of keys that every front-end
+#      answers alike (tests/conformance/keys.h) through the Win32 key table;
 #   4. NumoraSeeded.exe under Wine on a private Xvfb: the window and its client size, the controls in
 #      place on a screenshot, and a short drill typed with real X key events (XTEST): Start, a
 #      letter that shows the warning sign, a wrong answer that leaves it (the sheet and the sign
@@ -51,8 +53,9 @@ trap cleanup EXIT
 
 mkdir -p "$build"
 t=$SECONDS
+# The tests' build keeps its debug information, whatever build type `make windows` left here.
 if timeout 600 cmake -S "$root/win32" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/win32/toolchain-mingw64.cmake" \
-    -DNUMORA_WERROR=ON >"$build/configure.log" 2>&1 &&
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUMORA_WERROR=ON >"$build/configure.log" 2>&1 &&
     timeout 1800 cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1; then
     pass "build of Numora.exe, NumoraSeeded.exe, the core's tests, seed_digits.exe and read_accessible.exe ($((SECONDS - t)) s)"
 else
@@ -118,8 +121,10 @@ set_dpi() {
 set_dpi 96 || fail "setting the prefix to 96 dots per inch"
 
 t=$SECONDS
-for source in "$root"/tests/*_test.cpp; do
-    name=$(basename "$source" .cpp)
+# The core's tests as tests/tests.cmake lists them for every build.
+mapfile -t core_tests < <(sed -n 's/^    \([a-z0-9_]*_test\)$/\1/p' "$root/tests/tests.cmake")
+[ "${#core_tests[@]}" -gt 0 ] || fail "no core test listed in tests/tests.cmake"
+for name in "${core_tests[@]}"; do
     if [ ! -f "$build/$name.exe" ]; then
         fail "core test $name: not built"
     elif timeout 300 wine "$build/$name.exe" --gtest_brief=1 >"$build/$name.log" 2>&1; then
@@ -130,6 +135,14 @@ for source in "$root"/tests/*_test.cpp; do
     fi
 done
 echo "Core tests under Wine: $((SECONDS - t)) s"
+
+# The table of keys that every front-end answers alike, through the Win32 key table.
+while read -r verdict what; do
+    case $verdict in
+    PASS) pass "keys: $what" ;;
+    FAIL) fail "keys: $what" ;;
+    esac
+done < <(timeout 120 wine "$build/keys_test.exe" 2>&1 | tr -d '\r' || echo "FAIL the keys test ended with an error")
 
 # The digits of the seeded drill, from the core itself: the column digits, then the rows'.
 mapfile -t digits < <(timeout 120 wine "$build/seed_digits.exe" "$seed" 2>/dev/null | tr -d '\r')
@@ -257,6 +270,15 @@ check "MSAA: the sheet is a table named Sheet, valued by its current cell (reads
     grep -qE "^sheet 24 [^|]*\| Sheet \| Sheet, row 1, column 1: ${row_digits[0]} plus ${col_digits[0]}, empty$" <<<"$sheet_read"
 check "MSAA: the sign is an alert named Digits only after a letter (reads: $sign_read)" \
     grep -qE "^sign 8 [^|]*\| Digits only \|" <<<"$sign_read"
+
+# Three digits show whole in the entry box, none scrolled out of view (its margins are the
+# layer's, not the EDIT control's own); Backspace takes them away again.
+xdotool type --delay 50 412
+until_shown 5 eval 'read_accessible | grep -q "^entry [0-9]* | 412 |"' || true
+entry_read=$(read_accessible | grep '^entry ')
+check "the entry box shows 412 whole at 96 dpi: its first character in view (reads: $entry_read)" \
+    grep -qE "^entry 0 \| 412 \|" <<<"$entry_read"
+xdotool key BackSpace BackSpace BackSpace
 
 # A wrong answer: the 0 shows in the current cell as it is typed, and goes at Enter.
 xdotool key 0

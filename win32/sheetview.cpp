@@ -121,8 +121,10 @@ void SheetView::draw_cell(HDC dc, const present::SheetGeometry& sheet, std::int3
         DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &text_box, text_format(look.align));
     }
     if (look.focus_frame) {
+        const present::Rect f = sheet.focus_frame(row, col);
+        const RECT frame { f.left, f.top, f.right(), f.bottom() };
         SetTextColor(dc, RGB(0, 0, 0));
-        DrawFocusRect(dc, &inside);
+        DrawFocusRect(dc, &frame);
     }
 }
 

@@ -11,7 +11,7 @@
 #include "beep.h"
 #include "present/accessible.h"
 #include "present/look.h"
-#include "present/navigation.h"
+#include "present/input.h"
 #include "runtime/commandbutton.h"
 #include "runtime/flexgrid.h"
 #include "runtime/frame.h"
@@ -62,6 +62,20 @@ void adjust_window_rect(RECT& rect, int dpi)
         adjust_for_dpi(&rect, window_style, FALSE, window_ex_style, static_cast<UINT>(dpi));
     else
         AdjustWindowRectEx(&rect, window_style, FALSE, window_ex_style);
+}
+
+// The style bits of a text's horizontal alignment.
+DWORD horizontal(present::TextAlign align, DWORD left, DWORD centre, DWORD right)
+{
+    switch (align.h) {
+    case present::HAlign::Left:
+        return left;
+    case present::HAlign::Centre:
+        return centre;
+    case present::HAlign::Right:
+        return right;
+    }
+    return left;
 }
 
 } // namespace
@@ -158,15 +172,13 @@ void Window::create_native(rt::Control& control)
         break;
     case rt::Kind::Label:
         window_class_name = WC_STATICW;
-        style |= SS_NOPREFIX
-            | (present::label_alignment(static_cast<rt::Label&>(control)).h == present::HAlign::Centre ? SS_CENTER
-                                                                                                    : SS_LEFT);
+        // A STATIC control's text sits at its top, as a label's does.
+        style |= SS_NOPREFIX | horizontal(present::label_alignment(static_cast<rt::Label&>(control)), SS_LEFT, SS_CENTER, SS_RIGHT);
         break;
     case rt::Kind::TextBox:
         window_class_name = WC_EDITW;
-        style |= ES_AUTOHSCROLL
-            | (present::entry_alignment(static_cast<rt::TextBox&>(control)).h == present::HAlign::Centre ? ES_CENTER
-                                                                                                      : ES_LEFT);
+        // A single-line EDIT control centres its line vertically, as an entry box's text is.
+        style |= ES_AUTOHSCROLL | horizontal(present::entry_alignment(static_cast<rt::TextBox&>(control)), ES_LEFT, ES_CENTER, ES_RIGHT);
         ex_style = WS_EX_CLIENTEDGE;
         break;
     case rt::Kind::PictureBox:
@@ -214,6 +226,12 @@ void Window::layout()
         else
             SetWindowPos(native->hwnd, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
         SendMessageW(native->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_gdi.font(c.font)), TRUE);
+        // The font resets an EDIT control's margins to its own; where the entry box's text starts
+        // is the layer's: past the client edge and the one pixel that the control keeps itself.
+        if (c.kind() == rt::Kind::TextBox) {
+            const int margin = std::max(0, present::entry_text_inset(dpi()) - GetSystemMetrics(SM_CXEDGE) - 1);
+            SendMessageW(native->hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
+        }
         native->dirty = true;
     }
 }
@@ -321,15 +339,9 @@ void Window::update(const rt::Update& update)
             m_startup_error = update.error;
         return;
     }
-    for (const rt::ControlChange& change : update.controls) {
-        if (Native* native = native_of(change.control))
+    for (const auto& native : m_natives)
+        if (present::restyled(update, *native->model))
             native->dirty = true;
-        // A frame's visibility and availability are those of every control in it.
-        if (change.has(rt::Property::Visible) || change.has(rt::Property::Enabled))
-            for (const auto& native : m_natives)
-                if (native->model->inside(*change.control))
-                    native->dirty = true;
-    }
     for (const rt::CellChange& cell : update.cells)
         if (Native* native = native_of(cell.grid))
             native->dirty = true;
@@ -366,20 +378,13 @@ void Window::beep() { system_beep(); }
 
 // ---- Input ----
 
-bool Window::feed(const std::function<void()>& action)
+bool Window::guarded(const std::function<void()>& call)
 {
     if (m_busy || !m_form || m_form->ended())
         return false;
     ++m_busy;
-    bool ready = false;
     try {
-        ready = m_form->ready_for_input(m_ticker.now());
-        if (ready && action)
-            action();
-        // A tick that WM_TIMER brought a little early raised nothing, and so no record re-armed
-        // the ticker.
-        if (m_hwnd && !m_form->ended())
-            m_ticker.schedule(m_form->next_due());
+        call();
     } catch (const std::exception& e) {
         // Anything but a run-time error (which the form reports itself) is a fault of the
         // program; it ends with a failing status rather than carry on in an unknown state.
@@ -390,24 +395,47 @@ bool Window::feed(const std::function<void()>& action)
         return false;
     }
     --m_busy;
+    return true;
+}
+
+bool Window::feed(const std::function<void()>& action)
+{
+    bool ready = false;
+    guarded([&] {
+        ready = m_form->ready_for_input(m_ticker.now());
+        if (ready)
+            action();
+    });
     return ready;
 }
 
 bool Window::navigate(const MSG& msg)
 {
-    if (!m_hwnd || (msg.hwnd != m_hwnd && !IsChild(m_hwnd, msg.hwnd)))
+    if (!m_hwnd || (msg.hwnd != m_hwnd && !IsChild(m_hwnd, msg.hwnd)) || !m_form)
         return false;
-    const KeyMessage key = key_message(msg);
-    if (!key.key || !m_form)
+    const auto vk = static_cast<std::size_t>(msg.wParam & 0xFF);
+    switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        const present::KeyInput key = key_input(msg, held_modifiers());
+        present::KeyAnswer answer;
+        guarded([&] { answer = present::navigate(*m_form, key, m_ticker.now()); });
+        m_taken[vk] = answer.action == present::KeyAnswer::Action::Handled;
+        if (!m_taken[vk])
+            m_keyboard.pressed(key);
+        return m_taken[vk];
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    {
+        // The release of a key that the form took goes no further.
+        const bool taken = m_taken[vk];
+        m_taken[vk] = false;
+        return taken;
+    }
+    default:
         return false;
-    const rt::Control* focused = m_form->focused();
-    if (present::move_of(*key.key, focused ? std::optional { focused->kind() } : std::nullopt) == present::Move::None)
-        return false;
-    // The release of a key that the form handled, and a held Space, go no further.
-    if (key.up || (key.repeat && *key.key == present::Key::Space))
-        return true;
-    feed([&] { present::press(*m_form, *key.key); });
-    return true;
+    }
 }
 
 int Window::run()
@@ -462,8 +490,11 @@ LRESULT Window::handle(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_TIMER:
         if (wParam == ticker_id) {
-            // The tick itself: feed() hands the form the time, and each tick's record re-arms.
-            feed(nullptr);
+            guarded([this] {
+                const present::TimerAnswer answer = present::timer_fired(*m_form, m_ticker.now());
+                if (answer.arm && m_hwnd)
+                    m_ticker.schedule(answer.due);
+            });
             return 0;
         }
         break;
@@ -567,8 +598,11 @@ LRESULT Window::handle_control(Native& native, UINT message, WPARAM wParam, LPAR
         // The player put the focus here (a click into the entry box, a press on a button);
         // the form hears of it once the control has handled its own part.
         const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+        bool back = false;
         if (!m_busy)
-            feed([&] { m_form->focus(*native.model); });
+            guarded([&] { back = present::focus_moved(*m_form, *native.model, m_ticker.now()); });
+        if (back && m_form && !m_form->ended())
+            give_native_focus();
         return result;
     }
     case WM_CHAR: {
@@ -577,22 +611,29 @@ LRESULT Window::handle_control(Native& native, UINT message, WPARAM wParam, LPAR
         // No character reaches the box but through its KeyPress: none while the form is busy.
         if (m_busy)
             return 0;
-        const auto typed = m_typed.take(static_cast<wchar_t>(wParam));
-        if (!typed)
+        const auto key = m_keyboard.typed(static_cast<wchar_t>(wParam), lParam, held_modifiers());
+        if (!key)
             return 0;
-        const std::int16_t key = typed->key_ascii();
-        std::int16_t left = 0;
+        present::KeyAnswer answer { present::KeyAnswer::Action::Discard, {} };
         auto& box = static_cast<rt::TextBox&>(*native.model);
-        if (!feed([&] { left = m_form->key_press(box, key); }) || left == 0 || !IsWindow(hwnd))
+        guarded([&] { answer = present::type(*m_form, box, *key, m_ticker.now()); });
+        if (!IsWindow(hwnd))
             return 0;
-        // The key that KeyPress left is the one the box gets: the very units typed when it is
-        // unchanged, else the character of the new code.
-        if (left == key) {
-            for (int i = 0; i < typed->count; ++i)
-                DefSubclassProc(hwnd, WM_CHAR, typed->units[i], lParam);
+        switch (answer.action) {
+        case present::KeyAnswer::Action::Native:
+            // The very units typed.
+            for (wchar_t unit : text::widen(key->text))
+                DefSubclassProc(hwnd, WM_CHAR, unit, lParam);
+            return 0;
+        case present::KeyAnswer::Action::Replace:
+            for (wchar_t unit : text::widen(answer.text))
+                DefSubclassProc(hwnd, WM_CHAR, unit, lParam);
+            return 0;
+        case present::KeyAnswer::Action::Discard:
+        case present::KeyAnswer::Action::Handled:
             return 0;
         }
-        return DefSubclassProc(hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<std::uint16_t>(left)), lParam);
+        return 0;
     }
     default:
         break;

@@ -17,8 +17,8 @@
 //   action that would reach the form from inside a form call.
 // - The presentation layer (present/) decides every rule of how the form shows: places and
 //   sizes at the window's DPI (per-monitor: a DPI change lays the window out again), the sheet's
-//   cells, the picture's drawing, the caret after a text that the program sets, and what Tab,
-//   Enter, Space and the arrow keys do; the message loop takes those keys before any control
+//   cells, the picture's drawing, the caret after a text that the program sets, and what every
+//   key does (present/input.h); the message loop takes the navigation keys before any control
 //   sees them (see keys.h). The form decides the selection of option buttons (they are
 //   BS_RADIOBUTTON, never the automatic kind). Resizing the window moves nothing.
 // - Options sit in their frame on screen only: natively they are children of the top-level
@@ -27,6 +27,7 @@
 
 #include <windows.h>
 
+#include <bitset>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -90,7 +91,10 @@ private:
     // The one path by which a control is rendered from its model.
     void refresh(Native& native);
     void refresh_dirty();
-    // Hands the form one action; false when the form takes none now.
+    // Runs a call into the form unless the window is busy or the form has ended, and ends the
+    // program on a fault of its own; false when it did not run or failed.
+    bool guarded(const std::function<void()>& call);
+    // Hands the form the time, then one action; false when the form takes none now.
     bool feed(const std::function<void()>& action);
     // Handles a navigation key before the message is translated; true when it was one.
     bool navigate(const MSG& msg);
@@ -111,7 +115,8 @@ private:
     // The record of the drills, beside the window: handed every record, opened once the window
     // has first been painted, and written out before the program ends.
     record::Keeper m_record;
-    TypedCharacters m_typed;
+    Keyboard m_keyboard;
+    std::bitset<256> m_taken; // the virtual keys whose press the form took, until their release
     std::vector<std::unique_ptr<Native>> m_natives;
     std::optional<std::string> m_startup_error; // an error of the Load event, told by show()
     int m_busy { 0 };

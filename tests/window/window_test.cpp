@@ -39,7 +39,7 @@ struct Launched {
         form.start();
         window.open(form);
     }
-    QWidget* widget(const char* name, int index = -1) { return window.widget(*form.find(name, index)); }
+    QWidget* widget(const char* name, int index = -1) { return window.widget_of(*form.find(name, index)); }
     // The window's pixels on the X server, one for each device pixel; the image says it is at
     // ratio 1, so that it compares with the drawings themselves.
     QImage screenshot()
@@ -269,7 +269,7 @@ void WindowTest::controls_stay_put_when_the_window_grows()
 {
     std::vector<std::pair<QWidget*, QRect>> before;
     for (const rt::Control* control : m_app->form.controls())
-        if (QWidget* w = m_app->window.widget(*control))
+        if (QWidget* w = m_app->window.widget_of(*control))
             before.emplace_back(w, w->geometry());
     m_app->window.resize(800, 600);
     QTRY_COMPARE(m_app->window.size(), QSize(800, 600));
@@ -286,6 +286,9 @@ void WindowTest::launch_colours_data()
     QTest::addColumn<QPoint>("point");
     QTest::addColumn<QColor>("colour");
     QTest::newRow("window background") << QPoint(300, 200) << palette_colour(QPalette::Window);
+    // The frame's inside and its option buttons are the same face colour.
+    QTest::newRow("inside the frame, beside the options") << QPoint(86, 60) << palette_colour(QPalette::Window);
+    QTest::newRow("an option button's face") << QPoint(76, 48) << palette_colour(QPalette::Window);
     QTest::newRow("header cell (0, 1)") << QPoint(139, 26) << palette_colour(QPalette::Window);
     QTest::newRow("answer cell (2, 3)") << QPoint(206, 80) << palette_colour(QPalette::Base);
     QTest::newRow("current cell (1, 1)") << QPoint(139, 53) << palette_colour(QPalette::Highlight);
@@ -441,7 +444,7 @@ void WindowTest::tab_follows_the_cores_order()
         QTest::keyClick(QApplication::focusWidget(), step.forward ? Qt::Key_Tab : Qt::Key_Backtab,
             step.forward ? Qt::NoModifier : Qt::ShiftModifier);
         QTRY_COMPARE(QApplication::focusWidget(), step.then);
-        QCOMPARE(m_app->window.widget(*m_app->form.focused()), step.then);
+        QCOMPARE(m_app->window.widget_of(*m_app->form.focused()), step.then);
     }
     // The focus came by the keyboard, so the focused control shows its focus frame.
     QVERIFY(m_app->window.testAttribute(Qt::WA_KeyboardFocusChange));
@@ -576,6 +579,14 @@ void WindowTest::entry_keys_data()
     QTest::newRow("Ctrl+X cuts, Ctrl+V pastes where the caret is")
         << typed("12") + shift_left + cut + typed("3") + home + paste << "213" << false;
     QTest::newRow("Ctrl+C copies, the selection stays") << typed("12") + select_all + copy + end + paste << "1212" << false;
+    // One step of Undo, as a Windows edit control keeps it: typing on is one step, Undo again
+    // does it again.
+    const KeyStrokes undo { { Qt::Key_Z, QStringLiteral("\x1a"), Qt::ControlModifier } };
+    QTest::newRow("Ctrl+Z takes back the digits typed") << typed("12") + undo << "" << false;
+    QTest::newRow("Ctrl+Z takes back a deletion") << typed("123") + backspace + undo << "123" << false;
+    QTest::newRow("Ctrl+Z twice does it again") << typed("12") + undo + undo << "12" << false;
+    QTest::newRow("Ctrl+Z after a paste takes back the paste only")
+        << typed("12") + select_all + copy + end + paste + undo << "12" << false;
 }
 
 // Each text also reaches the current cell: the core mirrors the entry there.
@@ -714,7 +725,7 @@ void WindowTest::runtime_error_is_shown_then_the_program_ends()
         text = box->text();
         box->accept();
     });
-    QTest::mouseClick(window.widget(form.button), Qt::LeftButton);
+    QTest::mouseClick(window.widget_of(form.button), Qt::LeftButton);
     QCOMPARE(title, QStringLiteral("Numora"));
     QCOMPARE(text, QStringLiteral("Run-time error '6': Overflow"));
     QVERIFY(form.ended());

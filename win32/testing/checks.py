@@ -96,7 +96,7 @@ def check_pe(path, version, version_text):
         problems.append("no icon group 1")
         group = []
     sizes = {(w, h, bits) for w, h, bits, _ in group}
-    for w, h, bits in [(16, 16, 32), (32, 32, 32), (48, 48, 32), (32, 32, 8)]:
+    for w, h, bits in [(16, 16, 32), (32, 32, 32), (48, 48, 32), (64, 64, 32), (256, 256, 32), (32, 32, 8)]:
         if (w, h, bits) not in sizes:
             problems.append("no %dx%d %d-bit image (has %s)" % (w, h, bits, sorted(sizes)))
     for w, h, bits, icon_id in group:
@@ -114,7 +114,11 @@ def check_pe(path, version, version_text):
     for w, h, bits in [(32, 32, 32), (32, 32, 8)]:
         if (w, h, bits) not in warning:
             problems.append("no %dx%d %d-bit warning sign in icon group 2 (has %s)" % (w, h, bits, sorted(warning)))
-    report("icons: application icon 1 first, with 16, 32, 48 px and 32 px 8-bit; warning sign 2, 32 px and 32 px 8-bit",
+    for w, h, bits, icon_id in group:
+        if (w, h) == (256, 256) and not (resource_data(pe, RT_ICON, icon_id) or b"").startswith(b"\x89PNG"):
+            problems.append("the 256 px image is no PNG")
+    report("icons: application icon 1 first, with 16, 32, 48, 64 px, 256 px as PNG and 32 px 8-bit; warning sign 2, "
+           "32 px and 32 px 8-bit",
            problems)
 
     # Every resource is tagged with the language of the version record.

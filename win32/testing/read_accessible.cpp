@@ -1,11 +1,14 @@
 // For run-tests.sh: reads back, as a screen reader does through Microsoft Active Accessibility,
 // what Numora.exe's own windows tell of themselves: the sheet (class NumoraSheet) and the warning
 // sign (class NumoraPicture) of the running window titled "Numora". For each it prints one line:
-// its name for the test, its role number and role text, its accessible name and its value.
+// its name for the test, its role number and role text, its accessible name and its value. Then
+// the entry box (the EDIT control): the index of its first character in view, which is 0 while
+// the whole of a short text shows, its text, its margins and the width of its client area.
 //
 //   read_accessible.exe
 //   sheet 24 table | Sheet | Sheet, row 1, column 1: 4 plus 7, empty
 //   sign 8 alert | Digits only |
+//   entry 0 | 412 | margins 2 2 of 29
 
 #include <windows.h>
 
@@ -79,6 +82,15 @@ int main()
     }
     const bool sheet = read(top, L"NumoraSheet", "sheet");
     const bool sign = read(top, L"NumoraPicture", "sign");
+    if (HWND entry = FindWindowExW(top, nullptr, L"Edit", nullptr)) {
+        wchar_t text[64] = L""; // WM_GETTEXT, which another process's GetWindowText does not send
+        SendMessageW(entry, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
+        RECT client {};
+        GetClientRect(entry, &client);
+        const auto margins = static_cast<DWORD>(SendMessageW(entry, EM_GETMARGINS, 0, 0));
+        std::printf("entry %ld | %s | margins %u %u of %ld\n", static_cast<long>(SendMessageW(entry, EM_GETFIRSTVISIBLELINE, 0, 0)),
+            narrow(text).c_str(), LOWORD(margins), HIWORD(margins), static_cast<long>(client.right));
+    }
     std::fflush(stdout);
     CoUninitialize();
     return sheet && sign ? 0 : 1;
