@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "accessibletext.h"
 #include "atspi.h"
 #include "entryaccessible.h"
 #include "look.h"
@@ -67,7 +68,7 @@ class SheetTable;
 
 // One cell of the sheet. It lives as long as the table that made it, and answers as invalid
 // once the grid no longer has its row or column.
-class SheetCell : public QAccessibleInterface, public QAccessibleTableCellInterface, public QAccessibleTextInterface {
+class SheetCell : public QAccessibleInterface, public QAccessibleTableCellInterface, public SegmentedText {
 public:
     SheetCell(QWidget* view, int row, int col)
         : m_view(view)
@@ -159,10 +160,10 @@ public:
     bool isSelected() const override { return isValid() && present::cell_selected(grid(), m_row, m_col); }
     QList<QAccessibleInterface*> columnHeaderCells() const override;
     QList<QAccessibleInterface*> rowHeaderCells() const override;
-    int columnIndex() const override { return m_col; }
-    int rowIndex() const override { return m_row; }
-    int columnExtent() const override { return 1; }
-    int rowExtent() const override { return 1; }
+    int columnIndex() const override { return isValid() ? m_col : -1; }
+    int rowIndex() const override { return isValid() ? m_row : -1; }
+    int columnExtent() const override { return isValid() ? 1 : 0; }
+    int rowExtent() const override { return isValid() ? 1 : 0; }
     QAccessibleInterface* table() const override { return parent(); }
 
 private:
@@ -196,6 +197,8 @@ public:
     {
         for (const auto& [place, id] : m_cells)
             QAccessible::deleteAccessibleInterface(id);
+        if (m_outside)
+            QAccessible::deleteAccessibleInterface(m_outside);
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -211,7 +214,7 @@ public:
         const int cols = columnCount();
         if (index < 0 || cols == 0 || index >= childCount())
             return nullptr;
-        return cellAt(index / cols, index % cols);
+        return cell(index / cols, index % cols);
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
@@ -224,13 +227,26 @@ public:
     {
         const QPoint at = view()->mapFromGlobal(QPoint(x, y));
         const auto [row, col] = geometry_of(view()).cell_at(at.x(), at.y());
-        return cellAt(row, col);
+        return cell(row, col);
     }
 
     QAccessibleInterface* caption() const override { return nullptr; }
     QAccessibleInterface* summary() const override { return nullptr; }
 
+    // Qt's bridge reads what it asks of the cell at any row and column without looking whether
+    // there is one (a screen reader's call with a row or column outside the table would end the
+    // program): outside the grid, the answer is a cell that is none, invalid, at row and
+    // column -1, spanning nothing.
     QAccessibleInterface* cellAt(int row, int col) const override
+    {
+        if (QAccessibleInterface* found = cell(row, col))
+            return found;
+        if (!m_outside)
+            m_outside = QAccessible::registerAccessibleInterface(new SheetCell(view(), -1, -1));
+        return QAccessible::accessibleInterface(m_outside);
+    }
+    // The cell of the grid at a row and column, none outside it.
+    QAccessibleInterface* cell(int row, int col) const
     {
         if (!grid().contains(row, col))
             return nullptr;
@@ -246,7 +262,7 @@ public:
     {
         if (grid().is_fixed(grid().Row(), grid().Col()))
             return {};
-        return { cellAt(grid().Row(), grid().Col()) };
+        return { cell(grid().Row(), grid().Col()) };
     }
 
     // A column is described by its header cell, a row by its own.
@@ -281,7 +297,7 @@ public:
         const QString children = QStringLiteral("ChildrenChanged");
         if (count > old_count)
             send_event(this, children, QStringLiteral("add"), old_count, 0,
-                object_data(cellAt(old_count / grid().Cols(), old_count % grid().Cols())));
+                object_data(cell(old_count / grid().Cols(), old_count % grid().Cols())));
         std::optional<QVariant> first_removed;
         for (auto it = m_cells.begin(); it != m_cells.end();) {
             if (grid().contains(it->first.first, it->first.second)) {
@@ -305,6 +321,7 @@ private:
     const rt::FlexGrid& grid() const { return grid_of(view()); }
 
     mutable std::map<std::pair<int, int>, QAccessible::Id> m_cells;
+    mutable QAccessible::Id m_outside { 0 };
     int m_rows, m_cols; // the shape that the tools were last told of
 };
 
@@ -413,10 +430,10 @@ void sheet_updated(QWidget* view, const rt::Update& update, present::SheetGeomet
 {
     if (!QAccessible::isActive())
         return;
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
-    QAccessibleTableInterface* table = iface ? iface->tableInterface() : nullptr;
+    auto* table = dynamic_cast<SheetTable*>(QAccessible::queryAccessibleInterface(view));
     if (!table)
         return;
+    QAccessibleInterface* iface = table;
     const rt::FlexGrid& grid = grid_of(view);
     const rt::ControlChange* change = update.change_of(grid);
     if (change && change->has(rt::Property::Shape)) {
@@ -433,12 +450,12 @@ void sheet_updated(QWidget* view, const rt::Update& update, present::SheetGeomet
     for (const rt::CellChange& cell : update.cells)
         if (cell.grid == &grid
             && (changed <= static_cast<std::size_t>(grid.Cols()) || (cell.row == grid.Row() && cell.col == grid.Col())))
-            notify(table->cellAt(cell.row, cell.col), QAccessible::NameChanged);
+            notify(table->cell(cell.row, cell.col), QAccessible::NameChanged);
     if (update.current && update.current->grid == &grid
         && (previous.row != grid.Row() || previous.col != grid.Col())) {
         // Each event carries the cell whose selected state changed; the bridge reads the state.
-        notify(table->cellAt(previous.row, previous.col), QAccessible::SelectionRemove);
-        QAccessibleInterface* current = table->cellAt(grid.Row(), grid.Col());
+        notify(table->cell(previous.row, previous.col), QAccessible::SelectionRemove);
+        QAccessibleInterface* current = table->cell(grid.Row(), grid.Col());
         notify(current, QAccessible::Selection);
         // The bridge drops Qt's active-descendant event.
         if (current)

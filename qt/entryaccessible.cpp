@@ -1,7 +1,10 @@
 #include "entryaccessible.h"
 
+#include <algorithm>
+
 #include <QAccessibleWidget>
 
+#include "accessibletext.h"
 #include "entrybox.h"
 #include "present/utf8.h"
 
@@ -9,7 +12,7 @@ namespace {
 
 // The box as an editable text named by its label.
 class EntryAccessible : public QAccessibleWidget,
-                        public QAccessibleTextInterface,
+                        public SegmentedText,
                         public QAccessibleEditableTextInterface {
 public:
     explicit EntryAccessible(EntryBox* box)
@@ -84,10 +87,12 @@ public:
     }
     int offsetAtPoint(const QPoint& point) const override { return box()->offset_at(box()->mapFromGlobal(point)); }
     void scrollToSubstring(int, int end) override { box()->set_selection_units(end, end); }
-    QString attributes(int offset, int* start, int* end) const override
+    // One run of no attributes holds the whole text, so that a reader that speaks by runs
+    // speaks it whole.
+    QString attributes(int, int* start, int* end) const override
     {
-        *start = offset;
-        *end = offset;
+        *start = 0;
+        *end = characterCount();
         return {};
     }
 

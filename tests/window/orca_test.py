@@ -383,9 +383,31 @@ def quiet_under_a_busy_reader(reader, numora):
     numora.check_quiet()
 
 
+def word_keys_after_typing(reader, numora):
+    """Ctrl+Left and Ctrl+Right in the answer just typed: Orca reads the word at the caret (it asks
+    for words at the end of the text), and the program goes on taking keys."""
+    numora.start(reader)
+    entry = numora.find("text", "Ans.")
+    key("1", "4", "5")
+    wait_for(lambda: entry.queryText().getText(0, -1) == "145", "the entry box to hold 145")
+    for modifiers, arrow, caret in [("ctrl", "Left", 0), ("ctrl", "Right", 3), ("ctrl+shift", "Left", 0)]:
+        # The modifiers held until Orca has spoken, as a player's fingers hold them: Orca takes a
+        # caret move for a word's only while Ctrl is down.
+        mark = reader.mark()
+        run("xdotool", "keydown", modifiers, "key", arrow)
+        try:
+            reader.wait_said(mark, "145")
+        finally:
+            run("xdotool", "keyup", modifiers)
+        wait_for(lambda: entry.queryText().caretOffset == caret, f"the caret at {caret} after {modifiers}+{arrow}")
+    mark = reader.mark()
+    key("BackSpace", *str(numora.sum(1, 1)), "Return")
+    reader.wait_said(mark, "Correct")
+
+
 CASES = {case.__name__: case for case in [
     launch, start_on_long_within_a_second, start_again_on_an_answered_long_sheet, right_answer, wrong_answer, refused_key, change_of_length,
-    end_of_a_short_sheet, quiet_under_a_busy_reader]}
+    end_of_a_short_sheet, quiet_under_a_busy_reader, word_keys_after_typing]}
 
 
 def screen_reader_started_later(program):
