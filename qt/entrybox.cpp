@@ -629,6 +629,12 @@ void EntryBox::tell_tools(const std::optional<Edit>& edit, bool text_changed, bo
         m_heard.clear();
         return;
     }
+    if (m_tools_told_at_focus && !hasFocus()) {
+        m_heard = text();
+        m_heard_valid = true;
+        m_told_caret = cursorPosition();
+        return;
+    }
     if (text_changed) {
         const QString now = text();
         if (edit && m_heard_valid) {

@@ -44,6 +44,9 @@ public:
     // nothing; a text that the box already shows is left alone, caret and selection too.
     void show_text(const present::EntryView& view);
     void setAlignment(Qt::Alignment alignment);
+    // While on, and the box has no focus, its changes of text and caret are told to no assistive
+    // tool: the focus that comes to it makes them read it anew.
+    void set_tools_told_at_focus(bool on) { m_tools_told_at_focus = on; }
 
     // The text shown, whole (for assistive tools and tests).
     QString text() const;
@@ -125,5 +128,6 @@ private:
     QString m_heard;
     bool m_heard_valid { false };
     int m_told_caret { -1 }; // the caret as last told, told again only where it moved
+    bool m_tools_told_at_focus { false };
     void tell_tools(const std::optional<Edit>& edit, bool text_changed, bool caret_changed);
 };

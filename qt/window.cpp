@@ -255,6 +255,15 @@ void Window::update(const rt::Update& update)
             end_program();
         return;
     }
+    // An entry box that this record gives the focus tells assistive tools of its new text and
+    // caret only once it has the focus: told before, they would move their focus to it silently.
+    EntryBox* taking_focus = nullptr;
+    if (update.focus_moved && m_form->focused())
+        taking_focus = qobject_cast<EntryBox*>(widget(*m_form->focused()));
+    if (taking_focus && taking_focus->hasFocus())
+        taking_focus = nullptr;
+    if (taking_focus)
+        taking_focus->set_tools_told_at_focus(true);
     for (const rt::ControlChange& change : update.controls)
         refresh(*change.control);
     for (const rt::Control* control : m_form->controls())
@@ -274,6 +283,8 @@ void Window::update(const rt::Update& update)
     }
     if (update.focus_moved)
         apply_focus(m_focus_reason);
+    if (taking_focus)
+        taking_focus->set_tools_told_at_focus(false);
     m_ticker.schedule(update.next_due);
     // Said once the focus is where the event left it: the words go to the focused object.
     const present::Narration narration = m_narrator->narrate(update);

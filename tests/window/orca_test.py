@@ -405,9 +405,32 @@ def word_keys_after_typing(reader, numora):
     reader.wait_said(mark, "Correct")
 
 
+def tab_into_the_entry_after_a_change_of_length(reader, numora):
+    """Tab from the options round to the entry box after a new length, which loads the first
+    cell's text into the box as the focus comes: Orca names the box and reads what it holds,
+    whole. Once with an answer typed and not confirmed (the box's text stays), once with the
+    first answer right and a longer one typed in the second cell (the box's text and caret
+    change)."""
+    numora.start(reader)
+    for typed, length, rows in [(["1", "6"], "Middle", 6), (["ctrl+a", *str(numora.sum(1, 1)), "Return", "1", "6", "0"], "Short", 4)]:
+        key(*typed)
+        tab_to(numora, "radio button", "Short" if length == "Middle" else "Middle")
+        mark = reader.mark()
+        key("Down" if length == "Middle" else "Up")
+        wait_for(lambda: numora.table.nRows == rows, f"the {length} sheet")
+        reader.wait_said(mark, length)
+        tab_to(numora, "push button", "Stop")
+        held = numora.cell(1, 1)
+        mark = reader.mark()
+        key("Tab")
+        wait_for(lambda: numora.focused("text", "Ans."), "the focus in the entry box")
+        reader.wait_said(mark, f"Ans. text. {held}.")
+
+
 CASES = {case.__name__: case for case in [
     launch, start_on_long_within_a_second, start_again_on_an_answered_long_sheet, right_answer, wrong_answer, refused_key, change_of_length,
-    end_of_a_short_sheet, quiet_under_a_busy_reader, word_keys_after_typing]}
+    end_of_a_short_sheet, quiet_under_a_busy_reader, word_keys_after_typing,
+    tab_into_the_entry_after_a_change_of_length]}
 
 
 def screen_reader_started_later(program):
