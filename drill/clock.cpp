@@ -15,6 +15,10 @@ void Form1::Timer_Timer()
     Label3.set_Caption(Str(secCount));
 }
 
-void Form1::cmdStop_Click() { Timer.set_Enabled(false); }
+void Form1::cmdStop_Click()
+{
+    Timer.set_Enabled(false);
+    state({ .kind = rt::FactKind::Stopped, .seconds = secCount.value() });
+}
 
 void Form1::cmdEnd_Click() { End(); }
