@@ -27,7 +27,7 @@ using atspi::send_event;
 
 // The widgets that the window registered, with what each shows as.
 struct Exposed {
-    enum class As { Sheet, Picture, Window } as;
+    enum class As { Sheet, Picture, Window, Status } as;
     const rt::FlexGrid* grid { nullptr };
     std::function<std::string()> name {};
 };
@@ -59,6 +59,8 @@ QAccessible::Role qt_role(present::Role role)
         return QAccessible::AlertMessage;
     case present::Role::Window:
         return QAccessible::Window;
+    case present::Role::StatusBar:
+        return QAccessible::StatusBar;
     default:
         return QAccessible::NoRole;
     }
@@ -86,15 +88,13 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
-    // Named by its text; described by its task and the answer in it.
+    // Named by its text, described by nothing: its headers tell its task.
     QString text(QAccessible::Text t) const override
     {
         if (!isValid())
             return {};
         if (t == QAccessible::Name)
             return QString::fromStdString(present::cell_name(grid(), m_row, m_col));
-        if (t == QAccessible::Description)
-            return QString::fromStdString(present::cell_description(grid(), m_row, m_col));
         return {};
     }
     void setText(QAccessible::Text, const QString&) override { }
@@ -184,13 +184,13 @@ public:
     {
     }
 
-    // "Sheet", described by the current cell's task.
+    // "Sheet", described by the current cell in full.
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
             return QString::fromStdString(present::name_of(grid().form(), grid()));
         if (t == QAccessible::Description)
-            return QString::fromStdString(present::cell_description(grid(), grid().Row(), grid().Col()));
+            return QString::fromStdString(present::description_of(grid().form(), grid()));
         return QAccessibleWidget::text(t);
     }
     ~SheetTable() override
@@ -350,11 +350,12 @@ QList<QAccessibleInterface*> SheetCell::rowHeaderCells() const
     return headers;
 }
 
-// The warning sign: an alert, named by its meaning.
-class Sign : public QAccessibleWidget {
+// The warning sign: an alert, named by its meaning; the seconds display: the window's status
+// bar, named by the seconds.
+class Named : public QAccessibleWidget {
 public:
-    Sign(QWidget* view, std::function<std::string()> name)
-        : QAccessibleWidget(view, QAccessible::AlertMessage)
+    Named(QWidget* view, QAccessible::Role role, std::function<std::string()> name)
+        : QAccessibleWidget(view, role)
         , m_name(std::move(name))
     {
     }
@@ -383,7 +384,9 @@ QAccessibleInterface* make_interface(const QString&, QObject* object)
     case Exposed::As::Sheet:
         return new SheetTable(widget);
     case Exposed::As::Picture:
-        return new Sign(widget, found->name);
+        return new Named(widget, QAccessible::AlertMessage, found->name);
+    case Exposed::As::Status:
+        return new Named(widget, QAccessible::StatusBar, found->name);
     case Exposed::As::Window:
         return new QAccessibleWidget(widget, qt_role(present::Role::Window));
     }
@@ -418,6 +421,11 @@ void expose_sheet(QWidget* view, const rt::FlexGrid& grid) { expose(view, { Expo
 void expose_picture(QWidget* view, std::function<std::string()> name)
 {
     expose(view, { Exposed::As::Picture, nullptr, std::move(name) });
+}
+
+void expose_status(QWidget* view, std::function<std::string()> name)
+{
+    expose(view, { Exposed::As::Status, nullptr, std::move(name) });
 }
 
 void expose_window(QWidget* window)
@@ -478,9 +486,12 @@ void say(const std::string& words)
     QAccessibleInterface* iface = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
     if (!iface)
         return;
+    // The second change carries no text: Orca 43 speaks nothing for it, and the tools' copy of
+    // the description (libatspi keeps the text of the last change) is dropped, so that they read
+    // the description itself anew.
     const QString description = QStringLiteral("accessible-description");
     send_event(iface, QStringLiteral("PropertyChange"), description, 0, 0, QString::fromStdString(words));
-    send_event(iface, QStringLiteral("PropertyChange"), description, 0, 0, iface->text(QAccessible::Description));
+    send_event(iface, QStringLiteral("PropertyChange"), description, 0, 0, QVariant(0));
 }
 
 } // namespace accessible

@@ -25,6 +25,8 @@ namespace accessible {
 void expose_sheet(QWidget* view, const rt::FlexGrid& grid);
 // The widget shows as an alert, named by `name` (asked whenever a tool reads it).
 void expose_picture(QWidget* view, std::function<std::string()> name);
+// The widget shows as the window's status bar, named by `name`.
+void expose_status(QWidget* view, std::function<std::string()> name);
 // The top-level widget shows as a frame (Qt takes a top-level QWidget for a mere client area).
 void expose_window(QWidget* window);
 
@@ -36,7 +38,7 @@ void picture_renamed(QWidget* view);
 
 // Has the screen reader say `words` now: Orca 43 knows no announcement event, but speaks the
 // new text of a description change of the object that has the focus. The description itself
-// stays what it is: a second change restores it.
+// stays what it is: a second change, without text, has the tools read it anew.
 void say(const std::string& words);
 
 } // namespace accessible

@@ -35,6 +35,8 @@ public:
     {
         if (t == QAccessible::Value)
             return box()->text();
+        if (t == QAccessible::Description && box()->accessible_description)
+            return QString::fromStdString(box()->accessible_description());
         return QAccessibleWidget::text(t);
     }
     void setText(QAccessible::Text t, const QString& text) override

@@ -37,6 +37,8 @@ public:
     std::function<std::int16_t(std::int16_t)> key_filter;
     // The player changed the text: the whole new text, for the core.
     std::function<void(std::string text)> on_edit;
+    // What describes the box to assistive tools (nothing when unset).
+    std::function<std::string()> accessible_description;
 
     // With the input method off, no composed text can arrive without passing the key filter.
     void set_input_method_off(bool off);

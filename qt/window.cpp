@@ -169,6 +169,8 @@ QWidget* Window::make_widget(rt::Control& control, QWidget* parent)
         label->setWordWrap(false);
         label->setMargin(0);
         label->setIndent(0);
+        if (present::role_of(control) == present::Role::StatusBar)
+            accessible::expose_status(label, [label] { return label->text().toStdString(); });
         return label;
     }
     case Kind::TextBox: {
@@ -177,6 +179,7 @@ QWidget* Window::make_widget(rt::Control& control, QWidget* parent)
         entry->set_input_method_off(box.input_method_off);
         entry->key_filter = [this, &box](std::int16_t code) { return key_press(box, code); };
         entry->on_edit = [this, &box](std::string text) { feed([&](rt::Form& form) { form.edit(box, std::move(text)); }); };
+        entry->accessible_description = [this, &box] { return m_form ? present::description_of(*m_form, box) : std::string {}; };
         return entry;
     }
     case Kind::PictureBox: {

@@ -81,7 +81,7 @@ void SheetView::refresh()
     place(m_origin.x, m_origin.y);
     ShowWindow(m_hwnd, m_grid.shown() ? SW_SHOWNA : SW_HIDE);
     InvalidateRect(m_hwnd, nullptr, FALSE);
-    accessible::set_value(m_hwnd, present::sheet_summary(m_grid));
+    accessible::set_value(m_hwnd, present::description_of(m_grid.form(), m_grid));
 }
 
 void SheetView::paint(HDC dc, const RECT& client) const
@@ -133,7 +133,7 @@ LRESULT SheetView::handle(UINT message, WPARAM wParam, LPARAM lParam)
         // A table named "Sheet", its value the current cell's summary.
         if (const LRESULT object = accessible::get_object(m_hwnd, wParam, lParam, ROLE_SYSTEM_TABLE,
                 [this] { return present::name_of(m_grid.form(), m_grid); },
-                [this] { return present::sheet_summary(m_grid); }))
+                [this] { return present::description_of(m_grid.form(), m_grid); }))
             return object;
         return DefWindowProcW(m_hwnd, message, wParam, lParam);
     case WM_ERASEBKGND:

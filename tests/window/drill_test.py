@@ -127,7 +127,7 @@ class Numora:
         self.table = self.find("table").queryTable()
         self.entry = self.find("text")
         self.sign = self.find("alert")
-        self.seconds = self.find("label", "100")
+        self.seconds = self.find("status bar", "100")
 
     def _frame(self):
         return numora_frame(self.process.pid)
@@ -227,7 +227,13 @@ def accessible_tree(numora):
     cell = numora.table.getAccessibleAt(2, 3)
     check(cell.queryText().getText(0, -1) == "" and numora.table.getAccessibleAt(0, 3).queryText().getText(0, -1) == "3",
           "the cells' text is not their own")
-    check(cell.description == "row 2, column 3: 2 plus 3", f"cell (2, 3) is described {cell.description!r}")
+    # A cell reads as a table's: named by what it shows, with its headers, and no sentence of its
+    # own; the entry box is described by the current cell's place and task, the seconds display
+    # is the window's status bar.
+    check(cell.description == "", f"cell (2, 3) is described {cell.description!r}")
+    entry = numora.find("text", "Ans.")
+    check(entry.description == "row 1, column 1: 1 plus 1", f"the entry box is described {entry.description!r}")
+    check(numora.find("status bar").name == "100", "the seconds display is not the status bar")
 
     heard = Heard("object:children-changed", "object:active-descendant-changed")
     try:
@@ -243,7 +249,7 @@ def accessible_tree(numora):
         heard.pump()
         moved = [e for e in heard.events if e.type.startswith("object:active-descendant-changed")]
         check(moved and moved[-1].any_data and moved[-1].any_data.name == "" and
-              numora.table.getAccessibleAt(5, 4).description.startswith("row 5, column 4"),
+              numora.find("table").description.startswith("row 5, column 4"),
               f"the click raised no active-descendant-changed for cell (5, 4): {moved}")
     finally:
         heard.close()
