@@ -1,6 +1,7 @@
 #include "window.h"
 
 #include <optional>
+#include <utility>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -80,6 +81,9 @@ Window::Window()
 {
     accessible::expose_window(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { qt_focus_moved(now); });
+    m_say_timer = new QTimer(this);
+    m_say_timer->setSingleShot(true);
+    connect(m_say_timer, &QTimer::timeout, this, [this] { accessible::say(std::exchange(m_unsaid, {}).toStdString()); });
     // Tab reaches the core from wherever it is pressed, the window itself included.
     installEventFilter(this);
 }
@@ -295,7 +299,11 @@ void Window::update(const rt::Update& update)
         for (const rt::Control* control : m_form->controls())
             if (control->kind() == Kind::PictureBox)
                 accessible::picture_renamed(widget(*control));
-    accessible::say(narration.words);
+    // The words wait for a pause in the player's input; new words replace them.
+    if (!narration.words.empty())
+        m_unsaid = QString::fromStdString(narration.words);
+    if (!m_unsaid.isEmpty() && update.event != rt::Event::Tick)
+        m_say_timer->start(present::narration_pause_ms);
 }
 
 // One refresh path per kind of control: everything that the control shows, from its model.
