@@ -8,8 +8,9 @@
 #   3. the core's tests, each program under Wine;
 #   4. NumoraSeeded.exe under Wine on a private Xvfb: the window and its client size, the controls in
 #      place on a screenshot, and a short drill typed with real X key events (XTEST): Start, a
-#      letter that shows the warning sign, a wrong answer that leaves it (the sheet and the sign
-#      read back through MSAA, as a screen reader reads them), a right answer that moves the
+#      letter that shows the warning sign, a wrong answer that leaves it (the sheet, its cells,
+#      the sign, the entry box and the status bar read back through MSAA, and the narrator's
+#      words heard through WinEvents, as a screen reader reads them), a right answer that moves the
 #      highlighted cell on, a pasted answer of 32,768 characters, a click on a cell, a sum typed
 #      half before and half after
 #      a click away and back, Tab and an arrow key that choose a longer sheet, and a click on
@@ -243,6 +244,14 @@ xdotool mousemove --sync $((ox + $(px 4500))) $((oy + $(px 3000)))
 xdotool key Return
 check "Enter on Start begins the drill: the seconds count runs" until_shown 10 at_least $label3_box red 10
 
+# What a screen reader hears from here on: the WinEvents of the window, a description change of
+# the focused control for each of the narrator's sentences (read_accessible.exe listen).
+heard_file=$build/heard.txt
+timeout 200 wine "$build/read_accessible.exe" listen 180 >"$heard_file" 2>/dev/null &
+listener_pid=$!
+heard() { tr -d '\r' <"$heard_file" | grep -qxF "$1"; }
+until_shown 30 heard listening || fail "the WinEvent listener did not start"
+
 xdotool key x
 check "a letter shows the warning sign" until_shown 5 at_least $pic1_box yellow 100
 
@@ -253,10 +262,26 @@ read_accessible() { timeout 60 wine "$build/read_accessible.exe" 2>/dev/null | t
 accessible=$(read_accessible)
 sheet_read=$(grep '^sheet ' <<<"$accessible")
 sign_read=$(grep '^sign ' <<<"$accessible")
+task="${row_digits[0]} plus ${col_digits[0]}"
 check "MSAA: the sheet is a table named Sheet, valued by its current cell (reads: $sheet_read)" \
-    grep -qE "^sheet 24 [^|]*\| Sheet \| Sheet, row 1, column 1: ${row_digits[0]} plus ${col_digits[0]}, empty$" <<<"$sheet_read"
+    grep -qE "^sheet 24 [^|]*\| Sheet \| row 1, column 1: $task \|" <<<"$sheet_read"
 check "MSAA: the sign is an alert named Digits only after a letter (reads: $sign_read)" \
     grep -qE "^sign 8 [^|]*\| Digits only \|" <<<"$sign_read"
+entry_read=$(grep '^entry ' <<<"$accessible")
+check "MSAA: the entry box is named Ans. and described by its task, or by the words just said (reads: $entry_read)" \
+    grep -qE "^entry 42 [^|]*\| Ans\. \| [^|]* \| (row 1, column 1: $task|Digits only\.)$" <<<"$entry_read"
+check "MSAA: the seconds display is the window's status bar (reads: $(grep '^status ' <<<"$accessible"))" \
+    grep -qE "^status 23 [^|]*\| [0-9]+ \|" <<<"$accessible"
+cells_read() {
+    grep -qx "cells 44" <<<"$accessible" &&
+        grep -qE "^cell 0 1 25 [^|]*\| ${col_digits[0]} \|" <<<"$accessible" &&
+        grep -qE "^cell 1 0 26 [^|]*\| ${row_digits[0]} \|" <<<"$accessible" &&
+        grep -qE "^cell 1 1 29 [^|]*\|  \|  \| $task$" <<<"$accessible"
+}
+check "MSAA: the sheet's 44 cells are its children, the headers named by their digits, the first answer cell described by its headers' task ($(grep '^cell' <<<"$accessible" | tr '\n' ';'))" \
+    cells_read
+check "WinEvents: the refused letter is an alert named Digits only, and said" \
+    until_shown 10 eval 'heard "alert Digits only" && heard "said Digits only."' 
 
 # A wrong answer: the 0 shows in the current cell as it is typed, and goes at Enter.
 xdotool key 0
@@ -270,6 +295,7 @@ if until_shown 5 none_in $(cell_box 1 1) light; then
     sign_read=$(read_accessible | grep '^sign ')
     check "MSAA: the sign is named Wrong answer after a wrong answer (reads: $sign_read)" \
         grep -qE "^sign 8 [^|]*\| Wrong answer \|" <<<"$sign_read"
+    check "WinEvents: the wrong answer is said with the same task" until_shown 10 heard "said Wrong answer. $task."
 else
     fail "a wrong answer empties the current cell"
 fi
@@ -285,6 +311,8 @@ right_answer_taken() {
 if until_shown 5 is_colour "$(cell_x 2 5)" "$(cell_y 1 13)" "$highlight"; then
     check "the right answer $sum moves the highlight on, leaves the sum in the cell and hides the sign" \
         right_answer_taken
+    check "WinEvents: the right answer is said as the next task alone" \
+        until_shown 10 heard "said ${row_digits[0]} plus ${col_digits[1]}."
 else
     fail "the right answer $sum moves the highlighted cell to the right"
 fi
@@ -341,6 +369,9 @@ xdotool key Tab
 xdotool key Down
 check "Tab and Down choose the middle length: the sheet has five rows" \
     until_shown 5 is_colour "$(cell_x 1 16)" "$(cell_y 4 13)" "$paper"
+check "WinEvents: the change of length is said in one sentence" until_shown 10 heard "said Sheet of 5 rows."
+kill "$listener_pid" 2>/dev/null
+wait "$listener_pid" 2>/dev/null
 
 exit_by_click
 

@@ -41,6 +41,15 @@ sys.exit(main())
 START_SPEECH_SECONDS = 1.0  # Start on Long to the first cell's task
 
 
+def figure(name, milliseconds, what=""):
+    """A measured latency: printed, and kept for `make bench` when NUMORA_FIGURES names a file."""
+    print(f"figure {name} {milliseconds:.1f} ms{f' ({what})' if what else ''}", flush=True)
+    path = os.environ.get("NUMORA_FIGURES")
+    if path:
+        with open(path, "a") as figures:
+            figures.write(f"{name} {milliseconds:.3f}\n")
+
+
 def run(*command, timeout=PATIENCE):
     return subprocess.run(command, check=True, capture_output=True, text=True, timeout=timeout).stdout
 
@@ -449,8 +458,8 @@ def burst_of_answers_ends_on_the_current_task(reader, numora):
     late = reader.said_since(last_key)
     check(" plus " not in late.split(current)[-1], f"after the current task Orca said an earlier one: {late!r}")
     earlier = late.split(current)[0].count(" plus ")
-    print(f"figure orca_burst_to_current_task_ms {(spoken - last_key) * 1000:.1f} ms "
-          f"(the last of ten fast answers to its next task spoken; {earlier} earlier tasks said first)")
+    figure("orca_burst_to_current_task_ms", (spoken - last_key) * 1000,
+           f"the last of ten fast answers to its next task spoken; {earlier} earlier tasks said first")
 
 
 def where_am_i_and_the_status_bar(reader, numora):
