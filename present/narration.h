@@ -21,10 +21,12 @@
 
 namespace present {
 
-// How long the words of an event wait for the player's next key before the screen reader gets
-// them: a key within that time restarts the wait, and new words replace the waiting ones, so that
-// after a burst of answers the first thing said is the task of the cell that is current now, not
-// a queue of the tasks passed by. A player who waits to hear the task hears it this much later.
+// How long the words of a key typed into the entry box (an answer, a refused key) wait for the
+// player's next key before the screen reader gets them: a key within that time restarts the
+// wait, and new words replace the waiting ones, so that after a burst of answers the first thing
+// said is the task of the cell that is current now, not a queue of the tasks passed by. A player
+// who waits to hear the task hears it this much later; the words of a click (Start, Stop, a
+// length) are said at once.
 inline constexpr int narration_pause_ms = 150;
 
 // What one event's record tells a player who hears the window.

@@ -299,11 +299,16 @@ void Window::update(const rt::Update& update)
         for (const rt::Control* control : m_form->controls())
             if (control->kind() == Kind::PictureBox)
                 accessible::picture_renamed(widget(*control));
-    // The words wait for a pause in the player's input; new words replace them.
+    // The words of a key typed into the entry box wait for a pause in the player's typing, new
+    // words replacing them; the words of any other action are said at once.
     if (!narration.words.empty())
         m_unsaid = QString::fromStdString(narration.words);
-    if (!m_unsaid.isEmpty() && update.event != rt::Event::Tick)
+    if (!m_unsaid.isEmpty() && (update.event == rt::Event::Key || update.event == rt::Event::Edit))
         m_say_timer->start(present::narration_pause_ms);
+    else if (!narration.words.empty()) {
+        m_say_timer->stop();
+        accessible::say(std::exchange(m_unsaid, {}).toStdString());
+    }
 }
 
 // One refresh path per kind of control: everything that the control shows, from its model.
