@@ -393,6 +393,20 @@ sign_unscaled() {
         none_in $sign_left $((sign_top + 32)) $((sign_left + 31)) $((sign_top + $(px 432) - 1)) yellow
 }
 check "the warning sign is drawn 32 x 32 at 144 dots per inch" until_shown 5 sign_unscaled
+# The short sheet typed to its end: a screen reader hears the end of the sheet in one sentence.
+timeout 200 wine "$build/read_accessible.exe" listen 180 >"$heard_file" 2>/dev/null &
+listener_pid=$!
+until_shown 30 heard listening || fail "the WinEvent listener did not start"
+for r in 0 1 2; do
+    for c in $(seq 0 9); do
+        xdotool type --delay 30 "$((row_digits[r] + col_digits[c]))"
+        xdotool key Return
+    done
+done
+sheet_done() { tr -d '\r' <"$heard_file" | grep -qxE "said Sheet done in [0-9]+ seconds?\."; }
+check "WinEvents: the end of the sheet is said in one sentence, with its seconds" until_shown 30 sheet_done
+kill "$listener_pid" 2>/dev/null
+wait "$listener_pid" 2>/dev/null
 # The window's close command (Alt+F4, which DefWindowProc turns into SC_CLOSE) ends it too.
 xdotool key alt+F4
 wait "$numora_pid"
