@@ -441,6 +441,8 @@ def tab_into_the_entry_after_a_change_of_length(reader, numora):
         key("Tab")
         wait_for(lambda: numora.focused("text", "Ans."), "the focus in the entry box")
         reader.wait_said(mark, f"Ans. text. {held}.")
+        # Described by the first cell, where the new length put the cursor.
+        reader.wait_said(mark, numora.place(1, 1))
 
 
 def burst_of_answers_ends_on_the_current_task(reader, numora):
