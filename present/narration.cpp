@@ -30,8 +30,8 @@ Narration Narrator::narrate(const rt::Update& update)
     Narration narration;
     narration.words = words_for(update);
     narration.sign_renamed = m_alert != alert;
-    narration.alerted = !m_alert.empty()
-        && (update.fact(rt::FactKind::Refused) || (update.fact(rt::FactKind::Answered) && !update.fact(rt::FactKind::Answered)->right));
+    const rt::Fact* answered = update.fact(rt::FactKind::Answered);
+    narration.alerted = !m_alert.empty() && (update.fact(rt::FactKind::Refused) || (answered && !answered->right));
     m_focus = m_form.focused();
     return narration;
 }
@@ -70,7 +70,7 @@ std::string Narrator::words_for(const rt::Update& update)
     if (const rt::Fact* answered = update.fact(rt::FactKind::Answered)) {
         if (!answered->right) {
             m_alert = wrong_answer;
-            return sentences({ m_alert, cell_task(sheet, sheet.Row(), sheet.Col()) });
+            return sentences({ m_alert, cell_task(sheet, answered->row, answered->col) });
         }
         if (const rt::Fact* done = update.fact(rt::FactKind::SheetDone)) {
             m_told_row = -1;
