@@ -257,6 +257,36 @@ void alert(HWND window) { NotifyWinEvent(EVENT_SYSTEM_ALERT, window, OBJID_CLIEN
 
 void described(HWND window) { NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, window, OBJID_CLIENT, CHILDID_SELF); }
 
+bool notify(HWND window, const std::string& words)
+{
+    // Looked up at run time, so that the program needs no DLL that an older system lacks. The
+    // provider is IRawElementProviderSimple, used here only as the IUnknown it is.
+    using HostProvider = HRESULT(WINAPI*)(HWND, IUnknown**);
+    using RaiseNotification = HRESULT(WINAPI*)(IUnknown*, int kind, int processing, BSTR text, BSTR activity);
+    static const auto [host_provider, raise_notification] = [] {
+        HMODULE uia = LoadLibraryW(L"uiautomationcore.dll");
+        return std::pair {
+            uia ? reinterpret_cast<HostProvider>(reinterpret_cast<void*>(GetProcAddress(uia, "UiaHostProviderFromHwnd"))) : nullptr,
+            uia ? reinterpret_cast<RaiseNotification>(reinterpret_cast<void*>(GetProcAddress(uia, "UiaRaiseNotificationEvent"))) : nullptr
+        };
+    }();
+    if (!host_provider || !raise_notification)
+        return false;
+    IUnknown* provider = nullptr;
+    if (FAILED(host_provider(window, &provider)) || !provider)
+        return false;
+    constexpr int other = 4; // NotificationKind_Other
+    constexpr int most_recent = 3; // NotificationProcessing_MostRecent
+    const std::wstring wide = text::widen(words);
+    BSTR text = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+    BSTR activity = SysAllocString(L"Numora");
+    const HRESULT raised = raise_notification(provider, other, most_recent, text, activity);
+    SysFreeString(text);
+    SysFreeString(activity);
+    provider->Release();
+    return SUCCEEDED(raised);
+}
+
 LRESULT get_object(HWND window, WPARAM wParam, LPARAM lParam, long role, std::function<std::string()> name,
     std::function<std::string()> value)
 {

@@ -54,5 +54,9 @@ LRESULT get_object(HWND window, WPARAM wParam, LPARAM lParam, Annotation annotat
 // The words that a screen reader says now, as a change of the description of the object that
 // has the focus (its description until the next record: present::Narrator's words).
 void described(HWND window);
+// Has UI Automation tell `words` from the window as a notification, the newest replacing any
+// not yet spoken, where the system has UI Automation notifications (Windows 10 1709 and later);
+// false where it has not (older systems, Wine), where the description change is the way.
+bool notify(HWND window, const std::string& words);
 
 } // namespace accessible

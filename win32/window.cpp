@@ -360,7 +360,7 @@ void Window::update(const rt::Update& update)
     // The words go to the control that has the focus once the event is applied.
     m_spoken = narration.words;
     m_spoken_to = m_spoken.empty() ? nullptr : GetFocus();
-    if (m_spoken_to && native_of(m_spoken_to))
+    if (m_spoken_to && native_of(m_spoken_to) && !accessible::notify(m_spoken_to, m_spoken))
         accessible::described(m_spoken_to);
     m_ticker.schedule(update.next_due);
 }
