@@ -6,8 +6,9 @@
 // described by the current cell's place and task, the seconds display a status bar; the sheet,
 // a window of Numora's own class, a table named "Sheet" valued by the current cell in full, its
 // cells its children; the warning sign an alert named by its meaning ("Wrong answer", "Digits
-// only"). The narrator's words become, until the next record, the description of the control
-// that has the focus, announced as a change of it, which Windows screen readers speak. The
+// only"). The narrator's words are a UI Automation notification where the system has them, and
+// become, until the next record, the description of the control that has the focus, announced
+// as a change of it where there is no notification; Windows screen readers speak either. The
 // sheet's and the sign's window texts say what their names and values say, for tools that read
 // window texts. A change is announced with NotifyWinEvent, and only when the
 // text really changed; since the window applies one record per event, a drill that walks the
