@@ -94,6 +94,7 @@ Form1::Form1(rt::Host& host)
     BackColor = sys::ButtonFace;
     ForeColor = sys::ButtonText;
     icon = "flower";
+    status_display = &Label3;
     apply_design();
     wire_events();
 }

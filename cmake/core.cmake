@@ -45,6 +45,7 @@ add_library(numora_present STATIC
     ${NUMORA_ROOT}/present/narration.cpp
     ${NUMORA_ROOT}/present/navigation.cpp
     ${NUMORA_ROOT}/present/utf8.cpp
+    ${NUMORA_ROOT}/present/words.cpp
 )
 add_library(numora::present ALIAS numora_present)
 target_link_libraries(numora_present PUBLIC numora::runtime)

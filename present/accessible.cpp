@@ -4,6 +4,7 @@
 #include "runtime/frame.h"
 #include "runtime/optionbutton.h"
 #include "runtime/picturebox.h"
+#include "words.h"
 
 namespace present {
 
@@ -17,7 +18,7 @@ Role role_of(const rt::Control& control)
     case rt::Kind::Frame:
         return Role::Grouping;
     case rt::Kind::Label:
-        return Role::Label;
+        return &control == control.form().status_display ? Role::StatusBar : Role::Label;
     case rt::Kind::TextBox:
         return Role::Entry;
     case rt::Kind::PictureBox:
@@ -47,13 +48,27 @@ std::string name_of(const rt::Form& form, const rt::Control& control)
     }
     case rt::Kind::PictureBox: {
         const auto& box = static_cast<const rt::PictureBox&>(control);
-        return box.shown() ? box.picture + " sign" : std::string {};
+        return box.shown() ? sign_words(box.picture) : std::string {};
     }
     case rt::Kind::Grid:
-        return "Sheet";
+        return sheet_name;
     case rt::Kind::Timer:
         return {};
     }
+    return {};
+}
+
+std::string description_of(const rt::Form& form, const rt::Control& control)
+{
+    if (control.kind() != rt::Kind::TextBox && control.kind() != rt::Kind::Grid)
+        return {};
+    if (control.kind() == rt::Kind::Grid)
+        return current_description(static_cast<const rt::FlexGrid&>(control));
+    for (const rt::Control* c : form.controls())
+        if (c->kind() == rt::Kind::Grid) {
+            const auto& sheet = static_cast<const rt::FlexGrid&>(*c);
+            return cell_place_and_task(sheet, sheet.Row(), sheet.Col());
+        }
     return {};
 }
 
@@ -101,22 +116,6 @@ std::string column_description(const rt::FlexGrid& grid, std::int32_t col)
 std::string row_description(const rt::FlexGrid& grid, std::int32_t row)
 {
     return grid.FixedCols() > 0 && grid.contains(row, 0) ? grid.text_at(row, 0) : std::string {};
-}
-
-std::string sheet_summary(const rt::FlexGrid& grid)
-{
-    std::string summary = "Sheet";
-    const std::int32_t row = grid.Row(), col = grid.Col();
-    if (!grid.contains(row, col) || grid.is_fixed(row, col))
-        return summary;
-    summary += ", row " + std::to_string(row) + ", column " + std::to_string(col);
-    const std::string& left = grid.text_at(row, 0);
-    const std::string& top = grid.text_at(0, col);
-    if (!left.empty() && !top.empty())
-        summary += ": " + left + " plus " + top;
-    const std::string& entry = grid.text_at(row, col);
-    summary += entry.empty() ? ", empty" : ", entry " + entry;
-    return summary;
 }
 
 } // namespace present

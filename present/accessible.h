@@ -23,6 +23,7 @@ enum class Role {
     RadioButton,
     Grouping, // a frame
     Label,
+    StatusBar, // the label that shows the window's status: Numora's seconds display
     Entry,
     Alert, // a picture box: Numora's one is its warning sign
     Table, // the sheet
@@ -38,6 +39,12 @@ Role role_of(const rt::Control& control);
 // ("warning sign") and nothing while hidden; for the sheet, "Sheet".
 std::string name_of(const rt::Form& form, const rt::Control& control);
 
+// A control's accessible description: for an entry box, the sheet's current cell, its place and
+// task ("row 1, column 2: 4 plus 7"), so that a screen reader's "where am I" in the box tells
+// them (the box's text is the answer); for the sheet, the current cell in full ("row 1, column
+// 2: 4 plus 7, answer 11"); nothing for the others.
+std::string description_of(const rt::Form& form, const rt::Control& control);
+
 // The label that names an entry box: of the labels in the box's container on the box's line,
 // the nearest one that ends before the box begins, as a reader of the window takes it ("Ans."
 // names the entry box). nullptr where there is none.
@@ -45,7 +52,8 @@ const rt::Label* label_for(const rt::Form& form, const rt::Control& box);
 
 // The sheet as a table of Rows x Cols cells at their grid coordinates, headers included.
 Role cell_role(const rt::FlexGrid& grid, std::int32_t row, std::int32_t col);
-// A cell is named by its text.
+// A cell is named by its text, and described by nothing: its task is its row's and its column's
+// header cells, which a screen reader's table commands read with it ("7 plus 9: 16").
 const std::string& cell_name(const rt::FlexGrid& grid, std::int32_t row, std::int32_t col);
 // Only an unfixed current cell is selected.
 bool cell_selected(const rt::FlexGrid& grid, std::int32_t row, std::int32_t col);
@@ -53,9 +61,5 @@ bool cell_selected(const rt::FlexGrid& grid, std::int32_t row, std::int32_t col)
 std::string column_description(const rt::FlexGrid& grid, std::int32_t col);
 std::string row_description(const rt::FlexGrid& grid, std::int32_t row);
 
-// One line that tells a platform without table interfaces which cell is current, which sum it
-// asks for and what it holds: "Sheet, row 1, column 2: 4 plus 7, entry 11" ("empty" without an
-// entry); "Sheet" alone while a header cell is current.
-std::string sheet_summary(const rt::FlexGrid& grid);
 
 } // namespace present

@@ -4,71 +4,17 @@
 
 #include "accessible.h"
 #include "runtime/picturebox.h"
-#include "runtime/keys.h"
 #include "runtime/textbox.h"
 
 namespace present {
 
-namespace {
-
-bool is_answer_cell(const rt::FlexGrid& grid, std::int32_t row, std::int32_t col)
-{
-    return grid.contains(row, col) && !grid.is_fixed(row, col);
-}
-
-std::string count_of(const std::string& number, const char* unit)
-{
-    return number + " " + unit + (number == "1" ? "" : "s");
-}
-
-// Sentences, each begun with a capital and ended with a full stop, one space apart.
-std::string sentences(const std::vector<std::string>& parts)
-{
-    std::string text;
-    for (std::string part : parts) {
-        if (part.empty())
-            continue;
-        if (part[0] >= 'a' && part[0] <= 'z')
-            part[0] = static_cast<char>(part[0] - 'a' + 'A');
-        if (!text.empty())
-            text += ' ';
-        text += part + '.';
-    }
-    return text;
-}
-
-} // namespace
-
-std::string cell_task(const rt::FlexGrid& grid, std::int32_t row, std::int32_t col)
-{
-    if (!is_answer_cell(grid, row, col))
-        return {};
-    std::string task = "row " + std::to_string(row) + ", column " + std::to_string(col);
-    const std::string& left = grid.FixedCols() > 0 ? grid.text_at(row, 0) : std::string {};
-    const std::string& top = grid.FixedRows() > 0 ? grid.text_at(0, col) : std::string {};
-    if (!left.empty() && !top.empty())
-        task += ": " + left + " plus " + top;
-    return task;
-}
-
-std::string cell_description(const rt::FlexGrid& grid, std::int32_t row, std::int32_t col)
-{
-    std::string description = cell_task(grid, row, col);
-    if (!description.empty() && !grid.text_at(row, col).empty())
-        description += ", answer " + grid.text_at(row, col);
-    return description;
-}
-
 Narrator::Narrator(const rt::Form& form)
     : m_form(form)
+    , m_focus(form.focused())
 {
     for (const rt::Control* control : form.controls())
         if (control->kind() == rt::Kind::Grid && !m_sheet)
             m_sheet = static_cast<const rt::FlexGrid*>(control);
-    if (m_sheet) {
-        m_row = m_sheet->Row();
-        m_col = m_sheet->Col();
-    }
 }
 
 std::string Narrator::sign_name(const rt::Control& sign) const
@@ -78,81 +24,87 @@ std::string Narrator::sign_name(const rt::Control& sign) const
     return name_of(m_form, sign);
 }
 
-std::string Narrator::seconds_text() const
-{
-    const std::string shown = m_clock ? m_clock->Caption() : std::string {};
-    return count_of(shown.empty() ? "0" : shown, "second");
-}
-
 Narration Narrator::narrate(const rt::Update& update)
 {
     const std::string alert = m_alert;
     Narration narration;
     narration.words = words_for(update);
     narration.sign_renamed = m_alert != alert;
-    narration.alerted = update.event == rt::Event::Key && update.beeps > 0 && !m_alert.empty();
+    const rt::Fact* answered = update.fact(rt::FactKind::Answered);
+    narration.alerted = !m_alert.empty() && (update.fact(rt::FactKind::Refused) || (answered && !answered->right));
+    m_focus = m_form.focused();
     return narration;
+}
+
+void Narrator::tell_next_task(std::vector<std::string>& said)
+{
+    const rt::FlexGrid& sheet = *m_sheet;
+    std::string task = cell_task(sheet, sheet.Row(), sheet.Col());
+    if (task.empty())
+        return;
+    if (!sheet.text_at(sheet.Row(), sheet.Col()).empty())
+        task += ", answer " + sheet.text_at(sheet.Row(), sheet.Col());
+    if (sheet.Row() != m_told_row)
+        said.push_back("row " + std::to_string(sheet.Row()));
+    m_told_row = sheet.Row();
+    said.push_back(task);
 }
 
 std::string Narrator::words_for(const rt::Update& update)
 {
-    // The seconds display is the label that the clock's ticks write.
-    if (update.event == rt::Event::Tick)
-        for (const rt::ControlChange& change : update.controls)
-            if (change.control->kind() == rt::Kind::Label && change.has(rt::Property::Caption))
-                m_clock = static_cast<const rt::Label*>(change.control);
     // A hidden sign means nothing any more.
     for (const rt::ControlChange& change : update.controls)
         if (change.control->kind() == rt::Kind::PictureBox && change.has(rt::Property::Visible)
             && !change.control->shown())
             m_alert.clear();
-    if (!m_sheet)
+    // At launch the screen reader tells the window and its focus.
+    if (!m_sheet || update.event == rt::Event::Start)
         return {};
     const rt::FlexGrid& sheet = *m_sheet;
-    const bool moved = sheet.Row() != m_row || sheet.Col() != m_col;
-    m_row = sheet.Row();
-    m_col = sheet.Col();
-    // At launch the screen reader tells the window and its focus.
-    if (update.event == rt::Event::Start)
-        return {};
 
+    if (update.fact(rt::FactKind::Refused)) {
+        m_alert = refused_key;
+        return sentences({ m_alert });
+    }
     std::vector<std::string> said;
-    const bool enter = update.event == rt::Event::Key && update.key == rt::key_enter;
-    // A beep in the entry box is its warning: a wrong answer at Enter, a refused key otherwise.
-    if (update.event == rt::Event::Key && update.beeps > 0) {
-        m_alert = enter ? wrong_answer : refused_key;
-        said.push_back(m_alert);
-        if (enter) // the same cell again
-            said.push_back(cell_task(sheet, m_row, m_col));
+    if (const rt::Fact* answered = update.fact(rt::FactKind::Answered)) {
+        if (!answered->right) {
+            m_alert = wrong_answer;
+            return sentences({ m_alert, cell_task(sheet, answered->row, answered->col) });
+        }
+        if (const rt::Fact* done = update.fact(rt::FactKind::SheetDone)) {
+            m_told_row = -1;
+            return sentences({ "sheet done in " + count_of(done->seconds, "second") });
+        }
+        tell_next_task(said);
         return sentences(said);
     }
-
-    const rt::ControlChange* change = update.change_of(sheet);
-    const bool reshaped = change && change->has(rt::Property::Shape);
-    bool headers = false;
-    for (const rt::CellChange& cell : update.cells)
-        headers = headers || (cell.grid == &sheet && sheet.is_fixed(cell.row, cell.col));
-    const bool first_cell = m_row == sheet.FixedRows() && m_col == sheet.FixedCols();
-
-    if (enter && moved) {
-        said.push_back("correct");
-        // The last answer sends the cursor back to the first cell.
-        if (first_cell)
-            said.push_back("sheet done in " + seconds_text());
+    if (update.fact(rt::FactKind::Started)) {
+        m_told_row = -1;
+        tell_next_task(said);
     }
-    if (update.event == rt::Event::Click && update.timers_changed && !update.next_due)
-        said.push_back("clock stopped at " + seconds_text());
-    if (reshaped)
-        said.push_back("sheet of " + count_of(std::to_string(sheet.Rows() - sheet.FixedRows()), "row"));
-    if (moved || reshaped || headers) {
-        said.push_back(cell_description(sheet, m_row, m_col));
-        // What the entry box holds already: typing adds to it.
-        const rt::Control* focus = m_form.focused();
-        if (focus && focus->kind() == rt::Kind::TextBox) {
-            const std::string& held = static_cast<const rt::TextBox*>(focus)->Text();
-            if (!held.empty())
-                said.push_back("the entry box holds " + held);
-        }
+    if (const rt::Fact* stopped = update.fact(rt::FactKind::Stopped))
+        said.push_back("clock stopped at " + count_of(stopped->seconds, "second"));
+    if (const rt::Fact* length = update.fact(rt::FactKind::LengthChanged)) {
+        m_told_row = -1;
+        said.push_back("sheet of " + count_of(length->rows, "row"));
+    }
+    // A cell clicked, or the focus handed back to the entry box that had it with the cell's text
+    // loaded into the box (no focus moved for the screen reader to tell): the cell in full.
+    const rt::Control* focus = m_form.focused();
+    const bool in_entry = focus && focus->kind() == rt::Kind::TextBox;
+    const rt::ControlChange* entry_change = in_entry ? update.change_of(*focus) : nullptr;
+    const bool bounced = (update.event == rt::Event::Tab || update.event == rt::Event::Focus) && focus == m_focus
+        && entry_change && entry_change->has(rt::Property::Text);
+    if ((update.event == rt::Event::GridClick && update.current) || bounced) {
+        m_told_row = sheet.Row();
+        said.push_back(current_description(sheet));
+    }
+    // Start leaves the entry box as it was: what is typed next is added to what it holds.
+    if (update.fact(rt::FactKind::Started) && in_entry) {
+        const std::string& held = static_cast<const rt::TextBox*>(focus)->Text();
+        if (!held.empty())
+            said.push_back("the entry box holds " + held);
     }
     return sentences(said);
 }

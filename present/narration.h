@@ -1,34 +1,33 @@
 #pragma once
 
-// What a player who hears the window rather than sees it is told: the task of a cell in words,
-// and after each event what it did to the drill: the cell to answer next and why the cursor went
-// there (a right answer, a new sheet, a change of length, a click), a wrong answer or a refused
-// key (the warning sign's meaning), the end of the sheet with the stopped time, and what the
-// entry box already holds. It is accessibility information only: nothing here is drawn. A
-// front-end hands each record of the form to one Narrator and gives the words to its platform's
-// screen reader (a message on the focused object, a live region); the sign's accessible name is
-// `Narrator::alert()` while it shows.
+// What a player who hears the window rather than sees it is told after each event: short by
+// default, full on request (present/words.h has every word). After a right answer, the next task
+// alone ("4 plus 7"), its row first where the row changes ("Row 2. 5 plus 3"); a wrong answer or
+// a refused key by the warning sign's meaning; Start, the end of the sheet, Stop and a change of
+// length in one short sentence each; a cell clicked, or given back by the focus, in full. The
+// words come from the facts that the event stated (rt::Fact), not from comparing the window
+// before and after. It is accessibility information only: nothing here is drawn. A front-end
+// hands each record of the form to one Narrator and gives the words to its platform's screen
+// reader (a message on the focused object, a live region).
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "runtime/flexgrid.h"
 #include "runtime/form.h"
-#include "runtime/label.h"
 #include "runtime/update.h"
+#include "words.h"
 
 namespace present {
 
-// The task of an answer cell as the sheet shows it, its row and column and the sum of their
-// header cells: "row 2, column 5: 3 plus 4". Empty for a header cell or a place off the grid.
-std::string cell_task(const rt::FlexGrid& grid, std::int32_t row, std::int32_t col);
-// The task with the answer that stands in the cell: "row 2, column 5: 3 plus 4, answer 7";
-// "row 2, column 5: 3 plus 4" while the cell is empty. Empty for a header cell.
-std::string cell_description(const rt::FlexGrid& grid, std::int32_t row, std::int32_t col);
-
-// The meaning of the warning sign, by what made it show.
-inline constexpr const char* wrong_answer = "Wrong answer";
-inline constexpr const char* refused_key = "Digits only";
+// How long the words of a key typed into the entry box (an answer, a refused key) wait for the
+// player's next key before the screen reader gets them: a key within that time restarts the
+// wait, and new words replace the waiting ones, so that after a burst of answers the first thing
+// said is the task of the cell that is current now, not a queue of the tasks passed by. A player
+// who waits to hear the task hears it this much later; the words of a click (Start, Stop, a
+// length) are said at once.
+inline constexpr int narration_pause_ms = 150;
 
 // What one event's record tells a player who hears the window.
 struct Narration {
@@ -43,28 +42,26 @@ public:
     explicit Narrator(const rt::Form& form);
 
     // Called from the host's update(), with each record in turn (it reads the form as the event
-    // left it). The words for one event's record, as sentences ("Correct. Row 1, column 2: 4 plus 7.");
-    // empty when the event needs none (a tick, a digit typed, Tab, whose focus the screen reader
-    // tells by itself); and what became of the warning sign's meaning.
+    // left it). The words for one event's record, as sentences ("4 plus 7."); empty when the
+    // event needs none (a tick, a digit typed, a Tab whose focus the screen reader tells by
+    // itself); and what became of the warning sign's meaning.
     Narration narrate(const rt::Update& update);
 
-    // Why the warning sign shows ("Wrong answer", "Digits only"); empty while it is hidden or
-    // before the first reason.
-    const std::string& alert() const { return m_alert; }
-    // The accessible name of the sign (a picture box) by that: its meaning while it shows
-    // ("Wrong answer"), else as present::name_of gives it.
+    // The accessible name of the sign (a picture box): its meaning while it shows ("Wrong
+    // answer"), else as present::name_of gives it.
     std::string sign_name(const rt::Control& sign) const;
 
 private:
     std::string words_for(const rt::Update& update);
-    std::string seconds_text() const;
+    // The task of the current cell, its row first when the row is not the last one told.
+    void tell_next_task(std::vector<std::string>& said);
 
     const rt::Form& m_form;
     const rt::FlexGrid* m_sheet { nullptr };
-    // The label that the clock's ticks write: the seconds display.
-    const rt::Label* m_clock { nullptr };
-    // The sheet's current cell as last narrated.
-    std::int32_t m_row { 0 }, m_col { 0 };
+    // The row of the last task told, and the control that had the focus after the last record.
+    std::int32_t m_told_row { -1 };
+    const rt::Control* m_focus { nullptr };
+    // Why the warning sign shows; empty while it is hidden or before the first reason.
     std::string m_alert;
 };
 

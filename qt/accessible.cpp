@@ -5,17 +5,14 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
+#include "accessibletext.h"
+#include "atspi.h"
+#include "entryaccessible.h"
 #include "look.h"
 #include "present/accessible.h"
 #include "present/geometry.h"
@@ -23,80 +20,14 @@
 
 namespace {
 
-// ---- Events on the bridge's connection ----
-
-// An accessible object as AT-SPI names it: the application's bus name and the object's path.
-struct Reference {
-    QString service;
-    QDBusObjectPath path;
-};
-
-} // namespace
-
-Q_DECLARE_METATYPE(Reference)
-
-namespace {
-
-QDBusArgument& operator<<(QDBusArgument& argument, const Reference& reference)
-{
-    argument.beginStructure();
-    argument << reference.service << reference.path;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, Reference& reference)
-{
-    argument.beginStructure();
-    argument >> reference.service >> reference.path;
-    argument.endStructure();
-    return argument;
-}
-
-// The connection that Qt's bridge opened to the accessibility bus (it names it "a11y"); not
-// connected while the bridge is down.
-QDBusConnection bridge_bus() { return QDBusConnection(QStringLiteral("a11y")); }
-
-// The path under which the bridge serves an interface.
-QString path_of(QAccessibleInterface* iface)
-{
-    return QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(iface));
-}
-
-QVariant reference_to(const QDBusConnection& bus, const QString& path)
-{
-    return QVariant::fromValue(Reference { bus.baseService(), QDBusObjectPath(path) });
-}
-
-// Sends one AT-SPI event of a class ("Object", "Window") from `source`: its kind, detail, two
-// numbers and its data.
-void send_event_of(const QString& event_class, QAccessibleInterface* source, const QString& kind,
-    const QString& detail, int detail1, int detail2, const QVariant& data)
-{
-    static const QMetaType registered = qDBusRegisterMetaType<Reference>();
-    (void)registered;
-    QDBusConnection bus = bridge_bus();
-    if (!source || !bus.isConnected())
-        return;
-    QDBusMessage signal = QDBusMessage::createSignal(path_of(source), QStringLiteral("org.a11y.atspi.Event.") + event_class, kind);
-    signal.setArguments({ detail, detail1, detail2, QVariant::fromValue(QDBusVariant(data)),
-        reference_to(bus, QStringLiteral("/org/a11y/atspi/accessible/root")) });
-    bus.send(signal);
-}
-
-void send_event(QAccessibleInterface* source, const QString& kind, const QString& detail, int detail1,
-    int detail2, const QVariant& data)
-{
-    send_event_of(QStringLiteral("Object"), source, kind, detail, detail1, detail2, data);
-}
-
-QVariant object_data(QAccessibleInterface* object) { return reference_to(bridge_bus(), path_of(object)); }
+using atspi::object_data;
+using atspi::send_event;
 
 // ---- The widgets ----
 
 // The widgets that the window registered, with what each shows as.
 struct Exposed {
-    enum class As { Sheet, Picture, Window } as;
+    enum class As { Sheet, Picture, Window, Status } as;
     const rt::FlexGrid* grid { nullptr };
     std::function<std::string()> name {};
 };
@@ -128,6 +59,8 @@ QAccessible::Role qt_role(present::Role role)
         return QAccessible::AlertMessage;
     case present::Role::Window:
         return QAccessible::Window;
+    case present::Role::StatusBar:
+        return QAccessible::StatusBar;
     default:
         return QAccessible::NoRole;
     }
@@ -137,7 +70,7 @@ class SheetTable;
 
 // One cell of the sheet. It lives as long as the table that made it, and answers as invalid
 // once the grid no longer has its row or column.
-class SheetCell : public QAccessibleInterface, public QAccessibleTableCellInterface, public QAccessibleTextInterface {
+class SheetCell : public QAccessibleInterface, public QAccessibleTableCellInterface, public SegmentedText {
 public:
     SheetCell(QWidget* view, int row, int col)
         : m_view(view)
@@ -155,15 +88,13 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
-    // Named by its text; described by its task and the answer in it.
+    // Named by its text, described by nothing: its headers tell its task.
     QString text(QAccessible::Text t) const override
     {
         if (!isValid())
             return {};
         if (t == QAccessible::Name)
             return QString::fromStdString(present::cell_name(grid(), m_row, m_col));
-        if (t == QAccessible::Description)
-            return QString::fromStdString(present::cell_description(grid(), m_row, m_col));
         return {};
     }
     void setText(QAccessible::Text, const QString&) override { }
@@ -229,10 +160,10 @@ public:
     bool isSelected() const override { return isValid() && present::cell_selected(grid(), m_row, m_col); }
     QList<QAccessibleInterface*> columnHeaderCells() const override;
     QList<QAccessibleInterface*> rowHeaderCells() const override;
-    int columnIndex() const override { return m_col; }
-    int rowIndex() const override { return m_row; }
-    int columnExtent() const override { return 1; }
-    int rowExtent() const override { return 1; }
+    int columnIndex() const override { return isValid() ? m_col : -1; }
+    int rowIndex() const override { return isValid() ? m_row : -1; }
+    int columnExtent() const override { return isValid() ? 1 : 0; }
+    int rowExtent() const override { return isValid() ? 1 : 0; }
     QAccessibleInterface* table() const override { return parent(); }
 
 private:
@@ -253,19 +184,21 @@ public:
     {
     }
 
-    // "Sheet", described by the current cell's task.
+    // "Sheet", described by the current cell in full.
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
             return QString::fromStdString(present::name_of(grid().form(), grid()));
         if (t == QAccessible::Description)
-            return QString::fromStdString(present::cell_description(grid(), grid().Row(), grid().Col()));
+            return QString::fromStdString(present::description_of(grid().form(), grid()));
         return QAccessibleWidget::text(t);
     }
     ~SheetTable() override
     {
         for (const auto& [place, id] : m_cells)
             QAccessible::deleteAccessibleInterface(id);
+        if (m_outside)
+            QAccessible::deleteAccessibleInterface(m_outside);
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -281,7 +214,7 @@ public:
         const int cols = columnCount();
         if (index < 0 || cols == 0 || index >= childCount())
             return nullptr;
-        return cellAt(index / cols, index % cols);
+        return cell(index / cols, index % cols);
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
@@ -294,13 +227,26 @@ public:
     {
         const QPoint at = view()->mapFromGlobal(QPoint(x, y));
         const auto [row, col] = geometry_of(view()).cell_at(at.x(), at.y());
-        return cellAt(row, col);
+        return cell(row, col);
     }
 
     QAccessibleInterface* caption() const override { return nullptr; }
     QAccessibleInterface* summary() const override { return nullptr; }
 
+    // Qt's bridge reads what it asks of the cell at any row and column without looking whether
+    // there is one (a screen reader's call with a row or column outside the table would end the
+    // program): outside the grid, the answer is a cell that is none, invalid, at row and
+    // column -1, spanning nothing.
     QAccessibleInterface* cellAt(int row, int col) const override
+    {
+        if (QAccessibleInterface* found = cell(row, col))
+            return found;
+        if (!m_outside)
+            m_outside = QAccessible::registerAccessibleInterface(new SheetCell(view(), -1, -1));
+        return QAccessible::accessibleInterface(m_outside);
+    }
+    // The cell of the grid at a row and column, none outside it.
+    QAccessibleInterface* cell(int row, int col) const
     {
         if (!grid().contains(row, col))
             return nullptr;
@@ -316,7 +262,7 @@ public:
     {
         if (grid().is_fixed(grid().Row(), grid().Col()))
             return {};
-        return { cellAt(grid().Row(), grid().Col()) };
+        return { cell(grid().Row(), grid().Col()) };
     }
 
     // A column is described by its header cell, a row by its own.
@@ -351,7 +297,7 @@ public:
         const QString children = QStringLiteral("ChildrenChanged");
         if (count > old_count)
             send_event(this, children, QStringLiteral("add"), old_count, 0,
-                object_data(cellAt(old_count / grid().Cols(), old_count % grid().Cols())));
+                object_data(cell(old_count / grid().Cols(), old_count % grid().Cols())));
         std::optional<QVariant> first_removed;
         for (auto it = m_cells.begin(); it != m_cells.end();) {
             if (grid().contains(it->first.first, it->first.second)) {
@@ -365,7 +311,7 @@ public:
         }
         if (count < old_count)
             send_event(this, children, QStringLiteral("remove"), count, 0,
-                first_removed.value_or(reference_to(bridge_bus(), QStringLiteral("/org/a11y/atspi/null"))));
+                first_removed.value_or(atspi::null_object()));
         m_rows = grid().Rows();
         m_cols = grid().Cols();
     }
@@ -375,6 +321,7 @@ private:
     const rt::FlexGrid& grid() const { return grid_of(view()); }
 
     mutable std::map<std::pair<int, int>, QAccessible::Id> m_cells;
+    mutable QAccessible::Id m_outside { 0 };
     int m_rows, m_cols; // the shape that the tools were last told of
 };
 
@@ -403,11 +350,12 @@ QList<QAccessibleInterface*> SheetCell::rowHeaderCells() const
     return headers;
 }
 
-// The warning sign: an alert, named by its meaning.
-class Sign : public QAccessibleWidget {
+// The warning sign: an alert, named by its meaning; the seconds display: the window's status
+// bar, named by the seconds.
+class Named : public QAccessibleWidget {
 public:
-    Sign(QWidget* view, std::function<std::string()> name)
-        : QAccessibleWidget(view, QAccessible::AlertMessage)
+    Named(QWidget* view, QAccessible::Role role, std::function<std::string()> name)
+        : QAccessibleWidget(view, role)
         , m_name(std::move(name))
     {
     }
@@ -422,9 +370,12 @@ private:
     std::function<std::string()> m_name;
 };
 
-// Qt asks for each class of an object's class chain in turn; the registration alone decides.
+// Qt asks for each class of an object's class chain in turn; the entry box is known by its
+// class, the other widgets by their registration.
 QAccessibleInterface* make_interface(const QString&, QObject* object)
 {
+    if (QAccessibleInterface* entry = entry_accessible(object))
+        return entry;
     const auto found = exposed().constFind(object);
     if (found == exposed().constEnd())
         return nullptr;
@@ -433,7 +384,9 @@ QAccessibleInterface* make_interface(const QString&, QObject* object)
     case Exposed::As::Sheet:
         return new SheetTable(widget);
     case Exposed::As::Picture:
-        return new Sign(widget, found->name);
+        return new Named(widget, QAccessible::AlertMessage, found->name);
+    case Exposed::As::Status:
+        return new Named(widget, QAccessible::StatusBar, found->name);
     case Exposed::As::Window:
         return new QAccessibleWidget(widget, qt_role(present::Role::Window));
     }
@@ -459,36 +412,6 @@ void notify(QAccessibleInterface* iface, QAccessible::Event event)
     QAccessible::updateAccessibility(&e);
 }
 
-// ---- A bridge that comes up late ----
-
-// Qt's bridge joins the accessibility bus only once the bus has answered it, which on a busy
-// machine can be after the window was shown, activated and given its focus. Those events were
-// never sent, so a screen reader that was already running knows of no window and says nothing
-// until the player presses a key. When the bridge comes up with a window active, its
-// activation and its focus are told then, as they would have been.
-void tell_active_window()
-{
-    QWidget* window = QApplication::activeWindow();
-    QAccessibleInterface* iface = window ? QAccessible::queryAccessibleInterface(window) : nullptr;
-    if (!iface || !QAccessible::isActive())
-        return;
-    send_event_of(QStringLiteral("Window"), iface, QStringLiteral("Activate"), {}, 0, 0, iface->text(QAccessible::Name));
-    send_event(iface, QStringLiteral("StateChanged"), QStringLiteral("active"), 1, 0, object_data(iface));
-    if (QWidget* focus = QApplication::focusWidget())
-        notify(QAccessible::queryAccessibleInterface(focus), QAccessible::Focus);
-}
-
-class LateBridge : public QAccessible::ActivationObserver {
-public:
-    void accessibilityActiveChanged(bool active) override
-    {
-        // Qt tells its observers before the bridge has registered the application and learnt
-        // what the screen reader listens to: the news goes out on the next turn of the loop.
-        if (active)
-            QMetaObject::invokeMethod(qApp, tell_active_window, Qt::QueuedConnection);
-    }
-};
-
 } // namespace
 
 namespace accessible {
@@ -500,22 +423,25 @@ void expose_picture(QWidget* view, std::function<std::string()> name)
     expose(view, { Exposed::As::Picture, nullptr, std::move(name) });
 }
 
+void expose_status(QWidget* view, std::function<std::string()> name)
+{
+    expose(view, { Exposed::As::Status, nullptr, std::move(name) });
+}
+
 void expose_window(QWidget* window)
 {
     expose(window, { Exposed::As::Window });
-    static LateBridge late_bridge;
-    if (!QAccessible::isActive())
-        QAccessible::installActivationObserver(&late_bridge);
+    atspi::tell_window_when_the_bridge_comes_up();
 }
 
 void sheet_updated(QWidget* view, const rt::Update& update, present::SheetGeometry::Cell previous)
 {
     if (!QAccessible::isActive())
         return;
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
-    QAccessibleTableInterface* table = iface ? iface->tableInterface() : nullptr;
+    auto* table = dynamic_cast<SheetTable*>(QAccessible::queryAccessibleInterface(view));
     if (!table)
         return;
+    QAccessibleInterface* iface = table;
     const rt::FlexGrid& grid = grid_of(view);
     const rt::ControlChange* change = update.change_of(grid);
     if (change && change->has(rt::Property::Shape)) {
@@ -532,12 +458,12 @@ void sheet_updated(QWidget* view, const rt::Update& update, present::SheetGeomet
     for (const rt::CellChange& cell : update.cells)
         if (cell.grid == &grid
             && (changed <= static_cast<std::size_t>(grid.Cols()) || (cell.row == grid.Row() && cell.col == grid.Col())))
-            notify(table->cellAt(cell.row, cell.col), QAccessible::NameChanged);
+            notify(table->cell(cell.row, cell.col), QAccessible::NameChanged);
     if (update.current && update.current->grid == &grid
         && (previous.row != grid.Row() || previous.col != grid.Col())) {
         // Each event carries the cell whose selected state changed; the bridge reads the state.
-        notify(table->cellAt(previous.row, previous.col), QAccessible::SelectionRemove);
-        QAccessibleInterface* current = table->cellAt(grid.Row(), grid.Col());
+        notify(table->cell(previous.row, previous.col), QAccessible::SelectionRemove);
+        QAccessibleInterface* current = table->cell(grid.Row(), grid.Col());
         notify(current, QAccessible::Selection);
         // The bridge drops Qt's active-descendant event.
         if (current)
@@ -560,9 +486,12 @@ void say(const std::string& words)
     QAccessibleInterface* iface = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
     if (!iface)
         return;
+    // The second change carries no text: Orca 43 speaks nothing for it, and the tools' copy of
+    // the description (libatspi keeps the text of the last change) is dropped, so that they read
+    // the description itself anew.
     const QString description = QStringLiteral("accessible-description");
     send_event(iface, QStringLiteral("PropertyChange"), description, 0, 0, QString::fromStdString(words));
-    send_event(iface, QStringLiteral("PropertyChange"), description, 0, 0, iface->text(QAccessible::Description));
+    send_event(iface, QStringLiteral("PropertyChange"), description, 0, 0, QVariant(0));
 }
 
 } // namespace accessible

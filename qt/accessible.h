@@ -7,11 +7,7 @@
 // table's row and column headers, and the current cell selected and the table's active
 // descendant; the warning sign shows as an alert named by its meaning, the window as a frame.
 // The window registers each such widget here; the notifications cost nothing while no assistive
-// tool listens.
-//
-// Qt's AT-SPI bridge (Qt 6.4) drops some events and sends others with an object where the
-// screen reader wants text; those are sent here on the bridge's own connection to the
-// accessibility bus, so that they come from the same application as the rest of the tree.
+// tool listens. The events that Qt's AT-SPI bridge drops go out through atspi.h.
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +25,8 @@ namespace accessible {
 void expose_sheet(QWidget* view, const rt::FlexGrid& grid);
 // The widget shows as an alert, named by `name` (asked whenever a tool reads it).
 void expose_picture(QWidget* view, std::function<std::string()> name);
+// The widget shows as the window's status bar, named by `name`.
+void expose_status(QWidget* view, std::function<std::string()> name);
 // The top-level widget shows as a frame (Qt takes a top-level QWidget for a mere client area).
 void expose_window(QWidget* window);
 
@@ -40,7 +38,7 @@ void picture_renamed(QWidget* view);
 
 // Has the screen reader say `words` now: Orca 43 knows no announcement event, but speaks the
 // new text of a description change of the object that has the focus. The description itself
-// stays what it is: a second change restores it.
+// stays what it is: a second change, without text, has the tools read it anew.
 void say(const std::string& words);
 
 } // namespace accessible

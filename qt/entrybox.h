@@ -37,6 +37,8 @@ public:
 
     // The player changed the text: the whole new text, for the core.
     std::function<void(std::string text)> on_edit;
+    // What describes the box to assistive tools (nothing when unset).
+    std::function<std::string()> accessible_description;
 
     // With the input method off, no composed text can arrive without passing the key filter.
     void set_input_method_off(bool off);
@@ -47,6 +49,9 @@ public:
     // Types `typed` at the caret, in place of the selection: the characters that the core's
     // KeyPress put in place of a key's.
     void type(QStringView typed) { insert(typed, true); }
+    // While on, and the box has no focus, its changes of text and caret are told to no assistive
+    // tool: the focus that comes to it makes them read it anew.
+    void set_tools_told_at_focus(bool on) { m_tools_told_at_focus = on; }
 
     // The text shown, whole (for assistive tools and tests).
     QString text() const;
@@ -140,5 +145,6 @@ private:
     QString m_heard;
     bool m_heard_valid { false };
     int m_told_caret { -1 }; // the caret as last told, told again only where it moved
+    bool m_tools_told_at_focus { false };
     void tell_tools(const std::optional<Edit>& edit, bool text_changed, bool caret_changed);
 };

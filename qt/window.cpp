@@ -1,6 +1,7 @@
 #include "window.h"
 
 #include <optional>
+#include <utility>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -68,6 +69,9 @@ Window::Window()
 {
     accessible::expose_window(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { qt_focus_moved(now); });
+    m_say_timer = new QTimer(this);
+    m_say_timer->setSingleShot(true);
+    connect(m_say_timer, &QTimer::timeout, this, [this] { accessible::say(std::exchange(m_unsaid, {}).toStdString()); });
     // Tab reaches the core from wherever it is pressed, the window itself included.
     installEventFilter(this);
 }
@@ -157,6 +161,8 @@ QWidget* Window::make_widget(rt::Control& control, QWidget* parent)
         label->setWordWrap(false);
         label->setMargin(0);
         label->setIndent(0);
+        if (present::role_of(control) == present::Role::StatusBar)
+            accessible::expose_status(label, [label] { return label->text().toStdString(); });
         return label;
     }
     case Kind::TextBox: {
@@ -164,6 +170,7 @@ QWidget* Window::make_widget(rt::Control& control, QWidget* parent)
         auto* entry = new EntryBox(parent);
         entry->set_input_method_off(box.input_method_off);
         entry->on_edit = [this, &box](std::string text) { feed([&](rt::Form& form) { form.edit(box, std::move(text)); }); };
+        entry->accessible_description = [this, &box] { return m_form ? present::description_of(*m_form, box) : std::string {}; };
         return entry;
     }
     case Kind::PictureBox: {
@@ -243,6 +250,15 @@ void Window::update(const rt::Update& update)
             end_program();
         return;
     }
+    // An entry box that this record gives the focus tells assistive tools of its new text and
+    // caret only once it has the focus: told before, they would move their focus to it silently.
+    EntryBox* taking_focus = nullptr;
+    if (update.focus_moved && m_form->focused())
+        taking_focus = qobject_cast<EntryBox*>(widget_of(*m_form->focused()));
+    if (taking_focus && taking_focus->hasFocus())
+        taking_focus = nullptr;
+    if (taking_focus)
+        taking_focus->set_tools_told_at_focus(true);
     for (const rt::ControlChange& change : update.controls)
         refresh(*change.control);
     for (const rt::Control* control : m_form->controls())
@@ -262,6 +278,8 @@ void Window::update(const rt::Update& update)
     }
     if (update.focus_moved)
         apply_focus(m_focus_reason);
+    if (taking_focus)
+        taking_focus->set_tools_told_at_focus(false);
     m_ticker.schedule(update.next_due);
     // Said once the focus is where the event left it: the words go to the focused object.
     const present::Narration narration = m_narrator->narrate(update);
@@ -269,7 +287,16 @@ void Window::update(const rt::Update& update)
         for (const rt::Control* control : m_form->controls())
             if (control->kind() == Kind::PictureBox)
                 accessible::picture_renamed(widget_of(*control));
-    accessible::say(narration.words);
+    // The words of a key typed into the entry box wait for a pause in the player's typing, new
+    // words replacing them; the words of any other action are said at once.
+    if (!narration.words.empty())
+        m_unsaid = QString::fromStdString(narration.words);
+    if (!m_unsaid.isEmpty() && (update.event == rt::Event::Key || update.event == rt::Event::Edit))
+        m_say_timer->start(present::narration_pause_ms);
+    else if (!narration.words.empty()) {
+        m_say_timer->stop();
+        accessible::say(std::exchange(m_unsaid, {}).toStdString());
+    }
 }
 
 // One refresh path per kind of control: everything that the control shows, from its model.

@@ -15,6 +15,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include <QTimer>
 #include <QWidget>
 
 #include "beep.h"
@@ -79,6 +80,9 @@ private:
     std::unordered_map<const rt::Control*, QWidget*> m_widgets;
     std::unordered_map<const QWidget*, rt::Control*> m_controls;
     Ticker m_ticker;
+    // The narrator's words waiting for a pause in the player's keys (present::narration_pause_ms).
+    QString m_unsaid;
+    QTimer* m_say_timer { nullptr };
     Beep m_beep;
     // The record of the drills, beside the window: it is handed every record and opens its
     // database once the window has first been drawn.

@@ -49,6 +49,9 @@ public:
     Colour BackColor { syscolour::ButtonFace };
     Colour ForeColor { syscolour::ButtonText };
     std::string icon;
+    // The control that shows the window's status as it changes (the seconds display), which
+    // assistive tools know as the window's status bar; none by default.
+    const Control* status_display { nullptr };
 
     // The window's Load event.
     std::function<void()> on_load;

@@ -58,7 +58,8 @@ struct Heard {
         host.sign_renamed = host.alerted = false;
         return std::exchange(host.words, {});
     }
-    const std::string& alert() const { return host.narrator->alert(); }
+    // The sign's meaning while it shows, empty while it does not.
+    std::string alert() const { return form.pic1.shown() ? host.narrator->sign_name(form.pic1) : std::string {}; }
 };
 
 void answer_row(Form1& f)
@@ -77,22 +78,23 @@ TEST(narration, each_event_in_words)
         std::function<void(Form1&)> act;
         std::string said;
         std::string alert;
+        bool sign_stays { false }; // the sign shows already with that meaning: no new alert
     } cases[] = {
         { "launch says nothing: the screen reader tells the focus", nullptr, [](Form1&) { }, "", "" },
         { "Start: the first cell's task", nullptr, [](Form1& f) { f.click(f.cmdStart); },
-            "Row 1, column 1: 4 plus 3.", "" },
+            "Row 1. 4 plus 3.", "" },
         { "a digit typed: its echo is the screen reader's", [](Form1&, Heard& h) { h.start(); },
             [](Form1& f) { type(f, "7"); }, "", "" },
-        { "a right answer moves on", [](Form1&, Heard& h) { h.start(); }, [](Form1& f) { answer_right(f); },
-            "Correct. Row 1, column 2: 4 plus 4.", "" },
+        { "a right answer: the next task alone", [](Form1&, Heard& h) { h.start(); }, [](Form1& f) { answer_right(f); },
+            "4 plus 4.", "" },
         { "a wrong answer: the sign's meaning and the same task", [](Form1&, Heard& h) { h.start(); },
             [](Form1& f) {
                 type(f, "99");
                 enter(f);
             },
-            "Wrong answer. Row 1, column 1: 4 plus 3.", present::wrong_answer },
+            "Wrong answer. 4 plus 3.", present::wrong_answer },
         { "an empty answer is wrong too", [](Form1&, Heard& h) { h.start(); }, [](Form1& f) { enter(f); },
-            "Wrong answer. Row 1, column 1: 4 plus 3.", present::wrong_answer },
+            "Wrong answer. 4 plus 3.", present::wrong_answer },
         { "a refused key, again while the sign shows", [](Form1& f, Heard& h) {
              h.start();
              type(f, "a");
@@ -103,24 +105,24 @@ TEST(narration, each_event_in_words)
                 h.start();
                 type(f, "a");
             },
-            [](Form1& f) { answer_right(f); }, "Correct. Row 1, column 2: 4 plus 4.", "" },
+            [](Form1& f) { answer_right(f); }, "4 plus 4.", "" },
         { "the wrap to the next row", [](Form1& f, Heard& h) {
              h.start();
              for (int c = 0; c < 9; ++c)
                  answer_right(f);
          },
-            [](Form1& f) { answer_right(f); }, "Correct. Row 2, column 1: 5 plus 3.", "" },
+            [](Form1& f) { answer_right(f); }, "Row 2. 5 plus 3.", "" },
         { "a click on an answered cell: its answer stands in the entry box",
             [](Form1& f, Heard& h) {
                 h.start();
                 answer_right(f);
             },
             [](Form1& f) { f.grid_click(f.MSFlexGrid1, 1, 1); },
-            "Row 1, column 1: 4 plus 3, answer 7. The entry box holds 7.", "" },
+            "Row 1, column 1: 4 plus 3, answer 7.", "" },
         { "a click on a header cell names no task", [](Form1&, Heard& h) { h.start(); },
             [](Form1& f) { f.grid_click(f.MSFlexGrid1, 0, 3); }, "", "" },
         { "a change of length: the rows and the cell, numbered anew", [](Form1&, Heard& h) { h.start(); },
-            [](Form1& f) { f.click(f.Option1(1)); }, "Sheet of 5 rows. Row 1, column 1: 1 plus 1.", "" },
+            [](Form1& f) { f.click(f.Option1(1)); }, "Sheet of 5 rows.", "" },
         { "the end of a short sheet: the stopped time, and the old answer in the box",
             [](Form1& f, Heard& h) {
                 h.start();
@@ -131,7 +133,7 @@ TEST(narration, each_event_in_words)
                     answer_right(f);
             },
             [](Form1& f) { answer_right(f); },
-            "Correct. Sheet done in 3 seconds. Row 1, column 1: 4 plus 3, answer 7. The entry box holds 7.", "" },
+            "Sheet done in 3 seconds.", "" },
         { "a sheet done within the first second", [](Form1& f, Heard& h) {
              h.start();
              answer_row(f);
@@ -140,7 +142,7 @@ TEST(narration, each_event_in_words)
                  answer_right(f);
          },
             [](Form1& f) { answer_right(f); },
-            "Correct. Sheet done in 0 seconds. Row 1, column 1: 4 plus 3, answer 7. The entry box holds 7.", "" },
+            "Sheet done in 0 seconds.", "" },
         // Start leaves the entry box as it is: the answer that stood in the first cell stays
         // there, and what is typed next is added to it.
         { "Start after a finished sheet: the old answer is still in the entry box",
@@ -149,12 +151,21 @@ TEST(narration, each_event_in_words)
                 for (int c = 0; c < 30; ++c)
                     answer_right(f);
             },
-            [](Form1& f) { f.click(f.cmdStart); }, "Row 1, column 1: 1 plus 1. The entry box holds 7.", "" },
+            [](Form1& f) { f.click(f.cmdStart); }, "Row 1. 1 plus 1. The entry box holds 7.", "" },
         { "Stop: the time at which the clock stands", [](Form1& f, Heard& h) {
              h.start();
              f.advance_time(f.now() + 1000);
          },
             [](Form1& f) { f.click(f.cmdStop); }, "Clock stopped at 1 second.", "" },
+        { "Shift+Tab from the entry box after an empty Enter: the focus comes back, the cell's text "
+          "in the box, and the cell is told in full",
+            [](Form1& f, Heard& h) {
+                h.start();
+                enter(f);
+            },
+            [](Form1& f) { f.tab(false); }, "Row 1, column 1: 4 plus 3, answer 0.", present::wrong_answer, true },
+        { "Tab from the entry box to an option: the screen reader tells the focus", [](Form1&, Heard& h) { h.start(); },
+            [](Form1& f) { f.tab(true); }, "", "" },
         { "a tick says nothing", [](Form1&, Heard& h) { h.start(); },
             [](Form1& f) { f.advance_time(f.now() + 1000); }, "", "" },
     };
@@ -169,7 +180,7 @@ TEST(narration, each_event_in_words)
         const std::string alert_before = h.alert();
         c.act(f);
         // The sign alerts where it shows with a meaning, and is renamed where its meaning changed.
-        EXPECT_EQ(h.host.alerted, !std::string(c.alert).empty()) << c.name;
+        EXPECT_EQ(h.host.alerted, !std::string(c.alert).empty() && !c.sign_stays) << c.name;
         EXPECT_EQ(h.host.sign_renamed, alert_before != c.alert) << c.name;
         EXPECT_EQ(h.heard(), c.said) << c.name;
         EXPECT_EQ(h.alert(), c.alert) << c.name;
@@ -183,11 +194,14 @@ TEST(narration, cell_task_and_description)
     f.set_random(std::make_unique<ScriptedRandom>(known_digits()));
     f.click(f.cmdStart);
     answer_right(f);
-    EXPECT_EQ(present::cell_task(f.MSFlexGrid1, 1, 1), "row 1, column 1: 4 plus 3");
+    EXPECT_EQ(present::cell_task(f.MSFlexGrid1, 1, 1), "4 plus 3");
+    EXPECT_EQ(present::cell_place(f.MSFlexGrid1, 1, 1), "row 1, column 1");
+    EXPECT_EQ(present::cell_place_and_task(f.MSFlexGrid1, 1, 1), "row 1, column 1: 4 plus 3");
     EXPECT_EQ(present::cell_description(f.MSFlexGrid1, 1, 1), "row 1, column 1: 4 plus 3, answer 7");
     EXPECT_EQ(present::cell_description(f.MSFlexGrid1, 3, 10), "row 3, column 10: 6 plus 3");
     for (const auto& [row, col] : { std::pair { 0, 0 }, { 0, 4 }, { 2, 0 }, { 4, 1 }, { 1, 11 }, { -1, 1 } }) {
         EXPECT_EQ(present::cell_task(f.MSFlexGrid1, row, col), "") << row << "," << col;
+        EXPECT_EQ(present::cell_place(f.MSFlexGrid1, row, col), "") << row << "," << col;
         EXPECT_EQ(present::cell_description(f.MSFlexGrid1, row, col), "") << row << "," << col;
     }
 }

@@ -520,9 +520,16 @@ TEST(accessible, the_sheet_as_a_table)
     EXPECT_TRUE(present::cell_selected(g, 1, 1));
     EXPECT_FALSE(present::cell_selected(g, 0, 1));
     EXPECT_FALSE(present::cell_selected(g, 1, 2));
-    EXPECT_EQ(present::sheet_summary(g), "Sheet, row 1, column 1: 1 plus 1, empty");
+    // The sheet and the entry box are described by the current cell, the same words on every
+    // front-end; the seconds display is the window's status bar.
+    EXPECT_EQ(present::description_of(f, g), "row 1, column 1: 1 plus 1");
+    EXPECT_EQ(present::description_of(f, f.Text1), "row 1, column 1: 1 plus 1");
+    EXPECT_EQ(present::description_of(f, f.cmdStart), "");
+    EXPECT_EQ(present::role_of(f.Label3), present::Role::StatusBar);
+    EXPECT_EQ(present::role_of(f.Label1), present::Role::Label);
     f.click(f.cmdStart);
     f.edit(f.Text1, "5");
     const std::string sum = g.text_at(1, 0) + " plus " + g.text_at(0, 1);
-    EXPECT_EQ(present::sheet_summary(g), "Sheet, row 1, column 1: " + sum + ", entry 5");
+    EXPECT_EQ(present::description_of(f, g), "row 1, column 1: " + sum + ", answer 5");
+    EXPECT_EQ(present::description_of(f, f.Text1), "row 1, column 1: " + sum);
 }

@@ -27,6 +27,7 @@ const char* aria(present::Role role)
     case present::Role::RadioButton: // <input type=radio>
     case present::Role::Grouping: // <fieldset>
     case present::Role::Label:
+    case present::Role::StatusBar: // a plain label: ARIA's status would speak every second
     case present::Role::Entry: // <input>
         break;
     }

@@ -68,7 +68,6 @@ void SheetView::write_cell(Json& json, std::int32_t row, std::int32_t col) const
     json.value(css_align(look.align.h)).value(css_align(look.align.v));
     json.value(look.highlighted).value(look.focus_frame);
     json.value(present::cell_selected(m_grid, row, col));
-    json.value(present::cell_task(m_grid, row, col));
     json.end_array();
 }
 

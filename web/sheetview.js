@@ -62,13 +62,11 @@ class SheetView {
         }
     }
 
-    drawCell([row, col, role, text, back, fore, line, h, v, highlighted, frame, selected, task]) {
+    drawCell([row, col, role, text, back, fore, line, h, v, highlighted, frame, selected]) {
         const cell = this.cells.get(row + ',' + col);
         if (!cell) return;
         cell.setAttribute('role', role);
         if (role === 'gridcell') cell.setAttribute('aria-selected', selected ? 'true' : 'false');
-        if (task) cell.setAttribute('aria-description', task);
-        else cell.removeAttribute('aria-description');
         if (cell.textContent !== text) cell.textContent = text;
         const style = cell.style;
         // Over the canvas, so that a translucent system colour (the browser's Highlight) shows as

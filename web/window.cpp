@@ -197,6 +197,15 @@ void Window::update(const rt::Update& update)
             write_view(m_json, *change.control);
             m_json.end_object();
         }
+        // The entry box is described by the current cell: a new current cell describes it anew.
+        if (update.current)
+            for (const rt::Control* c : m_form->controls())
+                if (c->kind() == Kind::TextBox && !update.change_of(*c)) {
+                    m_json.begin_object();
+                    m_json.key("id").value(id_of(c));
+                    write_view(m_json, *c);
+                    m_json.end_object();
+                }
         m_json.end_array();
         m_json.key("sheets").begin_array();
         for (auto& [grid, sheet] : m_sheets) {
@@ -266,6 +275,7 @@ void Window::write_view(Json& json, const rt::Control& c)
     }
     case Kind::TextBox:
         entrybox::write_view(json, static_cast<const rt::TextBox&>(c));
+        json.key("description").value(present::description_of(*m_form, c));
         break;
     case Kind::Grid: {
         // The grid's height follows the model; its width stays the design's.

@@ -153,6 +153,8 @@ function show(id, view) {
     element.hidden = !view.visible;
     if (view.role) element.setAttribute('role', view.role);
     if (view.name !== undefined) rename(id, view.name);
+    if (view.description) element.setAttribute('aria-description', view.description);
+    else if (view.description !== undefined) element.removeAttribute('aria-description');
     switch (control.kind) {
         case 'button':
             element.disabled = !view.enabled;

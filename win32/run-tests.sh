@@ -10,8 +10,9 @@
 #      answers alike (tests/conformance/keys.h) through the Win32 key table;
 #   4. NumoraSeeded.exe under Wine on a private Xvfb: the window and its client size, the controls in
 #      place on a screenshot, and a short drill typed with real X key events (XTEST): Start, a
-#      letter that shows the warning sign, a wrong answer that leaves it (the sheet and the sign
-#      read back through MSAA, as a screen reader reads them), a right answer that moves the
+#      letter that shows the warning sign, a wrong answer that leaves it (the sheet, its cells,
+#      the sign, the entry box and the status bar read back through MSAA, and the narrator's
+#      words heard through WinEvents, as a screen reader reads them), a right answer that moves the
 #      highlighted cell on, a pasted answer of 32,768 characters, a click on a cell, a sum typed
 #      half before and half after
 #      a click away and back, Tab and an arrow key that choose a longer sheet, and a click on
@@ -256,6 +257,14 @@ xdotool mousemove --sync $((ox + $(px 4500))) $((oy + $(px 3000)))
 xdotool key Return
 check "Enter on Start begins the drill: the seconds count runs" until_shown 10 at_least $label3_box red 10
 
+# What a screen reader hears from here on: the WinEvents of the window, a description change of
+# the focused control for each of the narrator's sentences (read_accessible.exe listen).
+heard_file=$build/heard.txt
+timeout 200 wine "$build/read_accessible.exe" listen 180 >"$heard_file" 2>/dev/null &
+listener_pid=$!
+heard() { tr -d '\r' <"$heard_file" | grep -qxF "$1"; }
+until_shown 30 heard listening || fail "the WinEvent listener did not start"
+
 xdotool key x
 check "a letter shows the warning sign" until_shown 5 at_least $pic1_box yellow 100
 
@@ -266,18 +275,34 @@ read_accessible() { timeout 60 wine "$build/read_accessible.exe" 2>/dev/null | t
 accessible=$(read_accessible)
 sheet_read=$(grep '^sheet ' <<<"$accessible")
 sign_read=$(grep '^sign ' <<<"$accessible")
+task="${row_digits[0]} plus ${col_digits[0]}"
 check "MSAA: the sheet is a table named Sheet, valued by its current cell (reads: $sheet_read)" \
-    grep -qE "^sheet 24 [^|]*\| Sheet \| Sheet, row 1, column 1: ${row_digits[0]} plus ${col_digits[0]}, empty$" <<<"$sheet_read"
+    grep -qE "^sheet 24 [^|]*\| Sheet \| row 1, column 1: $task \|" <<<"$sheet_read"
 check "MSAA: the sign is an alert named Digits only after a letter (reads: $sign_read)" \
     grep -qE "^sign 8 [^|]*\| Digits only \|" <<<"$sign_read"
+entry_read=$(grep '^entry ' <<<"$accessible")
+check "MSAA: the entry box is named Ans. and described by its task, or by the words just said (reads: $entry_read)" \
+    grep -qE "^entry 42 [^|]*\| Ans\. \| [^|]* \| (row 1, column 1: $task|Digits only\.)$" <<<"$entry_read"
+check "MSAA: the seconds display is the window's status bar (reads: $(grep '^status ' <<<"$accessible"))" \
+    grep -qE "^status 23 [^|]*\| [0-9]+ \|" <<<"$accessible"
+cells_read() {
+    grep -qx "cells 44" <<<"$accessible" &&
+        grep -qE "^cell 0 1 25 [^|]*\| ${col_digits[0]} \|" <<<"$accessible" &&
+        grep -qE "^cell 1 0 26 [^|]*\| ${row_digits[0]} \|" <<<"$accessible" &&
+        grep -qE "^cell 1 1 29 [^|]*\|  \|  \| $task$" <<<"$accessible"
+}
+check "MSAA: the sheet's 44 cells are its children, the headers named by their digits, the first answer cell described by its headers' task ($(grep '^cell' <<<"$accessible" | tr '\n' ';'))" \
+    cells_read
+check "WinEvents: the refused letter is an alert named Digits only, and said" \
+    until_shown 10 eval 'heard "alert Digits only" && heard "said Digits only."' 
 
 # Three digits show whole in the entry box, none scrolled out of view (its margins are the
 # layer's, not the EDIT control's own); Backspace takes them away again.
 xdotool type --delay 50 412
-until_shown 5 eval 'read_accessible | grep -q "^entry [0-9]* | 412 |"' || true
-entry_read=$(read_accessible | grep '^entry ')
+until_shown 20 eval 'read_accessible | grep -q "^edit [0-9]* | 412 |"' || true
+entry_read=$(read_accessible | grep '^edit ')
 check "the entry box shows 412 whole at 96 dpi: its first character in view (reads: $entry_read)" \
-    grep -qE "^entry 0 \| 412 \|" <<<"$entry_read"
+    grep -qE "^edit 0 \| 412 \|" <<<"$entry_read"
 xdotool key BackSpace BackSpace BackSpace
 
 # A wrong answer: the 0 shows in the current cell as it is typed, and goes at Enter.
@@ -292,6 +317,7 @@ if until_shown 5 none_in $(cell_box 1 1) light; then
     sign_read=$(read_accessible | grep '^sign ')
     check "MSAA: the sign is named Wrong answer after a wrong answer (reads: $sign_read)" \
         grep -qE "^sign 8 [^|]*\| Wrong answer \|" <<<"$sign_read"
+    check "WinEvents: the wrong answer is said with the same task" until_shown 10 heard "said Wrong answer. $task."
 else
     fail "a wrong answer empties the current cell"
 fi
@@ -307,6 +333,8 @@ right_answer_taken() {
 if until_shown 5 is_colour "$(cell_x 2 5)" "$(cell_y 1 13)" "$highlight"; then
     check "the right answer $sum moves the highlight on, leaves the sum in the cell and hides the sign" \
         right_answer_taken
+    check "WinEvents: the right answer is said as the next task alone" \
+        until_shown 10 heard "said ${row_digits[0]} plus ${col_digits[1]}."
 else
     fail "the right answer $sum moves the highlighted cell to the right"
 fi
@@ -363,6 +391,9 @@ xdotool key Tab
 xdotool key Down
 check "Tab and Down choose the middle length: the sheet has five rows" \
     until_shown 5 is_colour "$(cell_x 1 16)" "$(cell_y 4 13)" "$paper"
+check "WinEvents: the change of length is said in one sentence" until_shown 10 heard "said Sheet of 5 rows."
+kill "$listener_pid" 2>/dev/null
+wait "$listener_pid" 2>/dev/null
 
 exit_by_click
 
@@ -432,6 +463,20 @@ sign_unscaled() {
         none_in $sign_left $((sign_top + 32)) $((sign_left + 31)) $((sign_top + $(px 432) - 1)) yellow
 }
 check "the warning sign is drawn 32 x 32 at 144 dots per inch" until_shown 5 sign_unscaled
+# The short sheet typed to its end: a screen reader hears the end of the sheet in one sentence.
+timeout 200 wine "$build/read_accessible.exe" listen 180 >"$heard_file" 2>/dev/null &
+listener_pid=$!
+until_shown 30 heard listening || fail "the WinEvent listener did not start"
+for r in 0 1 2; do
+    for c in $(seq 0 9); do
+        xdotool type --delay 30 "$((row_digits[r] + col_digits[c]))"
+        xdotool key Return
+    done
+done
+sheet_done() { tr -d '\r' <"$heard_file" | grep -qxE "said Sheet done in [0-9]+ seconds?\."; }
+check "WinEvents: the end of the sheet is said in one sentence, with its seconds" until_shown 30 sheet_done
+kill "$listener_pid" 2>/dev/null
+wait "$listener_pid" 2>/dev/null
 # The window's close command (Alt+F4, which DefWindowProc turns into SC_CLOSE) ends it too.
 xdotool key alt+F4
 wait "$numora_pid"

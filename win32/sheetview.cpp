@@ -81,7 +81,7 @@ void SheetView::refresh()
     place(m_origin.x, m_origin.y);
     ShowWindow(m_hwnd, m_grid.shown() ? SW_SHOWNA : SW_HIDE);
     InvalidateRect(m_hwnd, nullptr, FALSE);
-    accessible::set_value(m_hwnd, present::sheet_summary(m_grid));
+    accessible::set_value(m_hwnd, present::description_of(m_grid.form(), m_grid));
 }
 
 void SheetView::paint(HDC dc, const RECT& client) const
@@ -131,13 +131,23 @@ void SheetView::draw_cell(HDC dc, const present::SheetGeometry& sheet, std::int3
 LRESULT SheetView::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_GETOBJECT:
-        // A table named "Sheet", its value the current cell's summary.
-        if (const LRESULT object = accessible::get_object(m_hwnd, wParam, lParam, ROLE_SYSTEM_TABLE,
-                [this] { return present::name_of(m_grid.form(), m_grid); },
-                [this] { return present::sheet_summary(m_grid); }))
+    case WM_GETOBJECT: {
+        // A table named "Sheet", its value the current cell in full, its cells its children.
+        accessible::Annotation table;
+        table.role = ROLE_SYSTEM_TABLE;
+        table.name = [this] { return present::name_of(m_grid.form(), m_grid); };
+        table.value = [this] { return present::description_of(m_grid.form(), m_grid); };
+        table.cells = &m_grid;
+        table.screen_rect = [this](std::int32_t row, std::int32_t col) {
+            const present::Rect r = geometry().cell_rect(row, col);
+            POINT corner { r.left, r.top };
+            ClientToScreen(m_hwnd, &corner);
+            return RECT { corner.x, corner.y, corner.x + r.width, corner.y + r.height };
+        };
+        if (const LRESULT object = accessible::get_object(m_hwnd, wParam, lParam, std::move(table)))
             return object;
         return DefWindowProcW(m_hwnd, message, wParam, lParam);
+    }
     case WM_ERASEBKGND:
         return 1; // the paint covers every pixel
     case WM_PAINT: {

@@ -371,6 +371,11 @@ void Window::update(const rt::Update& update)
     }
     if (update.focus_moved)
         give_native_focus();
+    // The words go to the control that has the focus once the event is applied.
+    m_spoken = narration.words;
+    m_spoken_to = m_spoken.empty() ? nullptr : GetFocus();
+    if (m_spoken_to && native_of(m_spoken_to) && !accessible::notify(m_spoken_to, m_spoken))
+        accessible::described(m_spoken_to);
     m_ticker.schedule(update.next_due);
 }
 
@@ -604,6 +609,25 @@ LRESULT Window::handle_control(Native& native, UINT message, WPARAM wParam, LPAR
         if (back && m_form && !m_form->ended())
             give_native_focus();
         return result;
+    }
+    case WM_GETOBJECT: {
+        // The standard object of a control, named and described as every front-end names and
+        // describes it; the control that has the focus is described by the narrator's last
+        // words until the next record, so that a screen reader says them.
+        const rt::Control& control = *native.model;
+        accessible::Annotation annotation;
+        if (control.kind() == rt::Kind::TextBox)
+            annotation.name = [this, &control] { return present::name_of(*m_form, control); };
+        if (present::role_of(control) == present::Role::StatusBar)
+            annotation.role = ROLE_SYSTEM_STATUSBAR;
+        annotation.description = [this, &native] {
+            if (native.hwnd == m_spoken_to && !m_spoken.empty())
+                return m_spoken;
+            return present::description_of(*m_form, *native.model);
+        };
+        if (const LRESULT object = accessible::get_object(hwnd, wParam, lParam, std::move(annotation)))
+            return object;
+        break;
     }
     case WM_CHAR: {
         if (native.model->kind() != rt::Kind::TextBox)

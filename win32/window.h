@@ -64,6 +64,11 @@ public:
 
 private:
     // A control's native window.
+    // The narrator's last words and the control that they were given to (they describe it until
+    // the next record).
+    std::string m_spoken;
+    HWND m_spoken_to { nullptr };
+
     struct Native {
         rt::Control* model { nullptr };
         HWND hwnd { nullptr };

@@ -127,7 +127,7 @@ class Numora:
         self.table = self.find("table").queryTable()
         self.entry = self.find("text")
         self.sign = self.find("alert")
-        self.seconds = self.find("label", "100")
+        self.seconds = self.find("status bar", "100")
 
     def _frame(self):
         return numora_frame(self.process.pid)
@@ -227,7 +227,13 @@ def accessible_tree(numora):
     cell = numora.table.getAccessibleAt(2, 3)
     check(cell.queryText().getText(0, -1) == "" and numora.table.getAccessibleAt(0, 3).queryText().getText(0, -1) == "3",
           "the cells' text is not their own")
-    check(cell.description == "row 2, column 3: 2 plus 3", f"cell (2, 3) is described {cell.description!r}")
+    # A cell reads as a table's: named by what it shows, with its headers, and no sentence of its
+    # own; the entry box is described by the current cell's place and task, the seconds display
+    # is the window's status bar.
+    check(cell.description == "", f"cell (2, 3) is described {cell.description!r}")
+    entry = numora.find("text", "Ans.")
+    check(entry.description == "row 1, column 1: 1 plus 1", f"the entry box is described {entry.description!r}")
+    check(numora.find("status bar").name == "100", "the seconds display is not the status bar")
 
     heard = Heard("object:children-changed", "object:active-descendant-changed")
     try:
@@ -243,7 +249,7 @@ def accessible_tree(numora):
         heard.pump()
         moved = [e for e in heard.events if e.type.startswith("object:active-descendant-changed")]
         check(moved and moved[-1].any_data and moved[-1].any_data.name == "" and
-              numora.table.getAccessibleAt(5, 4).description.startswith("row 5, column 4"),
+              numora.find("table").description.startswith("row 5, column 4"),
               f"the click raised no active-descendant-changed for cell (5, 4): {moved}")
     finally:
         heard.close()
@@ -376,6 +382,129 @@ def entry_box_is_an_editable_text(numora):
         heard.close()
 
 
+# Every boundary a screen reader may ask for, AT-SPI's numbering.
+BOUNDARIES = {name: getattr(pyatspi, f"TEXT_BOUNDARY_{name}") for name in
+              ["CHAR", "WORD_START", "WORD_END", "SENTENCE_START", "SENTENCE_END", "LINE_START", "LINE_END"]}
+FREEZE_SECONDS = 5  # a call that takes this long has hung the program
+
+
+def answered(numora, what, call, *arguments):
+    """The answer of one call into the program, which must come, and come at once; a refusal (the
+    bridge's error for what it does not have) is an answer too, unless the program died of it."""
+    began = time.monotonic()
+    try:
+        value = call(*arguments)
+    except GLib.Error:
+        value = None
+        check(numora.process.poll() is None, f"{what}{arguments} ended the program: {numora.process.returncode}")
+    spent = time.monotonic() - began
+    check(spent < FREEZE_SECONDS, f"{what}{arguments} took {spent:.1f} s")
+    return value
+
+
+def sweep_text(numora, name, accessible):
+    """Every text call at every offset from before the start to past the end, with every boundary;
+    the segments it answers must lie within the text and hold what they say."""
+    text = accessible.queryText()
+    content = answered(numora, f"{name}: getText", text.getText, 0, -1)
+    size = len(content)
+    check(answered(numora, f"{name}: characterCount", lambda: text.characterCount) == size,
+          f"{name}: the count of characters is not that of {content!r}")
+    for offset in [-3, -1, *range(size + 1), size + 1, size + 5, 2 ** 31 - 1]:
+        for boundary, number in BOUNDARIES.items():
+            for call in ("getTextAtOffset", "getTextBeforeOffset", "getTextAfterOffset"):
+                piece, start, end = answered(numora, f"{name}: {call} {boundary}", getattr(text, call), offset, number)
+                check(piece == "" or (0 <= start <= end <= size and content[start:end] == piece),
+                      f"{name}: {call}({offset}, {boundary}) answered {piece!r} at {start}..{end} of {content!r}")
+            if 0 <= offset < size:
+                piece, start, end = text.getTextAtOffset(offset, number)
+                check(start <= offset < end, f"{name}: the {boundary} at {offset} is {start}..{end}")
+        answered(numora, f"{name}: getCharacterAtOffset", text.getCharacterAtOffset, offset)
+        answered(numora, f"{name}: getAttributeRun", text.getAttributeRun, offset, True)
+        answered(numora, f"{name}: getCharacterExtents", text.getCharacterExtents, offset, pyatspi.DESKTOP_COORDS)
+        answered(numora, f"{name}: getText", text.getText, offset, min(offset + 2, 2 ** 31 - 1))
+        answered(numora, f"{name}: getText", text.getText, 0, offset)
+    for start, end in [(0, size), (-1, 1), (size, size + 3)]:
+        answered(numora, f"{name}: getRangeExtents", text.getRangeExtents, start, end, pyatspi.DESKTOP_COORDS)
+    answered(numora, f"{name}: getSelection", text.getSelection, 0)
+    answered(numora, f"{name}: getSelection", text.getSelection, 3)
+    answered(numora, f"{name}: getOffsetAtPoint", text.getOffsetAtPoint, -10, -10, pyatspi.DESKTOP_COORDS)
+
+
+def sweep_actions(numora, name, accessible):
+    """The names, descriptions and keys of an object's actions, asked also past their number; an
+    action that does not exist is refused."""
+    try:
+        action = accessible.queryAction()
+    except NotImplementedError:
+        return
+    count = answered(numora, f"{name}: nActions", lambda: action.nActions)
+    for index in [-1, *range(count), count, count + 3]:
+        answered(numora, f"{name}: getName", action.getName, index)
+        answered(numora, f"{name}: getDescription", action.getDescription, index)
+        answered(numora, f"{name}: getKeyBinding", action.getKeyBinding, index)
+    for index in (-1, count):
+        answered(numora, f"{name}: doAction", action.doAction, index)
+
+
+def sweep_table(numora, table):
+    rows, cols = table.nRows, table.nColumns
+    for row in (-1, 0, rows - 1, rows, rows + 4):
+        answered(numora, "table: getRowDescription", table.getRowDescription, row)
+        answered(numora, "table: getRowHeader", table.getRowHeader, row)
+        answered(numora, "table: isRowSelected", table.isRowSelected, row)
+        for col in (-1, 0, cols - 1, cols, cols + 4):
+            answered(numora, "table: getAccessibleAt", table.getAccessibleAt, row, col)
+            answered(numora, "table: getIndexAt", table.getIndexAt, row, col)
+            answered(numora, "table: getRowExtentAt", table.getRowExtentAt, row, col)
+            answered(numora, "table: getColumnExtentAt", table.getColumnExtentAt, row, col)
+            answered(numora, "table: isSelected", table.isSelected, row, col)
+    for col in (-1, 0, cols, cols + 4):
+        answered(numora, "table: getColumnDescription", table.getColumnDescription, col)
+        answered(numora, "table: getColumnHeader", table.getColumnHeader, col)
+    for index in (-1, 0, rows * cols - 1, rows * cols, rows * cols + 7):
+        answered(numora, "table: getRowAtIndex", table.getRowAtIndex, index)
+        answered(numora, "table: getColumnAtIndex", table.getColumnAtIndex, index)
+        answered(numora, "table: getRowColumnExtentsAtIndex", table.getRowColumnExtentsAtIndex, index)
+    answered(numora, "table: getSelectedRows", table.getSelectedRows)
+    answered(numora, "table: getSelectedColumns", table.getSelectedColumns)
+    for row in (-1, 1, rows):
+        answered(numora, "table: addRowSelection", table.addRowSelection, row)
+        answered(numora, "table: removeRowSelection", table.removeRowSelection, row)
+        answered(numora, "table: isColumnSelected", table.isColumnSelected, row)
+
+
+def every_call_answers_at_once(numora):
+    """What a screen reader may ask of any object, at every offset, boundary and index, in and out
+    of range: each call answers at once, and the program still plays after it."""
+    # A call gets an answer or an error after twice the time that counts as a hang.
+    pyatspi.setTimeout(2 * FREEZE_SECONDS * 1000, 2 * FREEZE_SECONDS * 1000)
+    numora.start_drill()
+    entry = numora.find("text", "Ans.")
+    sweep_text(numora, "the empty entry box", entry)
+    numora.type("145")
+    wait_for(lambda: numora.entry_text() == "145", "the entry box to hold 145")
+    sweep_text(numora, "the entry box holding 145", entry)
+    clipboard = paste(numora, "12 34. Five six.")
+    try:
+        wait_for(lambda: numora.entry_text().endswith("Five six."), lambda: f"the pasted words, not {numora.entry_text()!r}")
+    finally:
+        clipboard.terminate()
+        clipboard.wait()
+    sweep_text(numora, "the entry box holding words", entry)
+    for row, col, what in [(0, 1, "a header cell"), (1, 1, "the cell typed into"), (2, 3, "an empty cell")]:
+        sweep_text(numora, what, numora.table.getAccessibleAt(row, col))
+    sweep_table(numora, numora.table)
+    for accessible in numora.objects:
+        sweep_actions(numora, f"{accessible.getRoleName()} {accessible.name!r}", accessible)
+    # Still playing: the right answer moves the cursor on.
+    numora.key("ctrl+a", "BackSpace")
+    numora.type(str(int(numora.cell(0, 1)) + int(numora.cell(1, 0))))
+    numora.key("Return")
+    wait_for(lambda: has_state(numora.table.getAccessibleAt(1, 2), pyatspi.STATE_SELECTED),
+             "the right answer to move the cursor on")
+
+
 def command_line_is_ignored(program):
     """Options that Qt would take from the command line have no effect: the style sheet would paint
     the window red, -reverse would mirror it, and -qwindowgeometry would cut it to 300 pixels."""
@@ -416,7 +545,7 @@ def close_box_ends_with_status_0(numora):
 CASES = {case.__name__: case for case in [
     accessible_tree, enter_at_launch_starts_a_drill, short_sheet_typed_to_the_end,
     refused_letter_shows_the_sign, wrong_answer_empties_cell_and_entry, paste_is_mirrored_into_the_cell,
-    long_paste_is_judged_whole, entry_box_is_an_editable_text,
+    long_paste_is_judged_whole, entry_box_is_an_editable_text, every_call_answers_at_once,
     exit_button_ends_with_status_0, close_box_ends_with_status_0]}
 
 

@@ -41,6 +41,15 @@ sys.exit(main())
 START_SPEECH_SECONDS = 1.0  # Start on Long to the first cell's task
 
 
+def figure(name, milliseconds, what=""):
+    """A measured latency: printed, and kept for `make bench` when NUMORA_FIGURES names a file."""
+    print(f"figure {name} {milliseconds:.1f} ms{f' ({what})' if what else ''}", flush=True)
+    path = os.environ.get("NUMORA_FIGURES")
+    if path:
+        with open(path, "a") as figures:
+            figures.write(f"{name} {milliseconds:.3f}\n")
+
+
 def run(*command, timeout=PATIENCE):
     return subprocess.run(command, check=True, capture_output=True, text=True, timeout=timeout).stdout
 
@@ -91,12 +100,12 @@ class ScreenReader:
                                 XDG_CACHE_HOME=os.path.join(self.dir, "cache"))
         self.process = None
 
-    def start(self):
+    def start(self, since=0):
         self.process = subprocess.Popen(
             [sys.executable, "-c", ORCA_IN_THIS_SESSION, "--debug-file", os.path.join(self.dir, "orca-debug.txt"),
              "-u", os.path.join(self.dir, "prefs")],
             env=self.environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: self.heard_since(0, "Screen reader on"), "Orca to speak", ORCA_START_SECONDS)
+        wait_for(lambda: self.heard_since(since, "Screen reader on"), "Orca to speak", ORCA_START_SECONDS)
 
     def lines(self):
         """What was spoken so far: (time, text) for each piece."""
@@ -210,7 +219,16 @@ class Numora:
         return self.table.getAccessibleAt(row, col).name
 
     def task(self, row, col):
-        return f"Row {row}, column {col}: {self.cell(row, 0)} plus {self.cell(0, col)}"
+        """The task as Orca hears it after a right answer: the sum alone."""
+        return f"{self.cell(row, 0)} plus {self.cell(0, col)}"
+
+    def task_in_row(self, row, col):
+        """The task as Orca hears it on a new row: the row, then the sum."""
+        return f"Row {row}. {self.task(row, col)}"
+
+    def place(self, row, col):
+        """The cell in full, as the entry box is described: its place and its task."""
+        return f"row {row}, column {col}: {self.task(row, col)}"
 
     def sum(self, row, col):
         return int(self.cell(row, 0)) + int(self.cell(0, col))
@@ -224,7 +242,7 @@ class Numora:
         mark = reader.mark()
         key("Return")
         wait_for(lambda: len(self.cell(0, 10)) == 1, "the digits of a new drill")
-        reader.wait_said(mark, self.task(1, 1))
+        reader.wait_said(mark, self.task_in_row(1, 1))
 
     def stderr(self):
         self.errors.seek(0)
@@ -278,7 +296,7 @@ def start_within_a_second(reader, numora, what):
     mark = reader.mark()
     key("space")
     wait_for(lambda: len(numora.cell(0, 10)) == 1 and numora.cell(1, 1) == "", "the digits of a new drill")
-    spoken = reader.wait_said(mark, numora.task(1, 1), patience=3)
+    spoken = reader.wait_said(mark, numora.task_in_row(1, 1), patience=3)
     check(spoken - mark <= START_SPEECH_SECONDS,
           f"Orca spoke the first task {spoken - mark:.2f} s after Start: {reader.said_since(mark)!r}")
     print(f"Start on {what}: the first cell's task spoken after {spoken - mark:.3f} s")
@@ -296,7 +314,7 @@ def start_again_on_an_answered_long_sheet(reader, numora):
     for r in range(1, 6):  # row by row, as fast as Orca follows
         mark = reader.mark()
         key(*[k for c in range(1, 11) for k in [*str(numora.sum(r, c)), "Return"]])
-        reader.wait_said(mark, f"Correct. Row {r + 1}, column 1:", patience=30)
+        reader.wait_said(mark, f"Row {r + 1}.", patience=30)
     mark = reader.mark()
     tab_to(numora, "push button", "Start")
     reader.wait_said(mark, "Start push button")
@@ -307,14 +325,14 @@ def right_answer(reader, numora):
     numora.start(reader)
     mark = reader.mark()
     key(*str(numora.sum(1, 1)), "Return")
-    reader.wait_said(mark, f"Correct. {numora.task(1, 2)}")
+    reader.wait_said(mark, f"{numora.task(1, 2)}.")
 
 
 def wrong_answer(reader, numora):
     numora.start(reader)
     mark = reader.mark()
     key("9", "9", "Return")  # no two digits add up to 99
-    reader.wait_said(mark, f"Wrong answer. {numora.task(1, 1)}")
+    reader.wait_said(mark, f"Wrong answer. {numora.task(1, 1)}.")
     sign = numora.find("alert")
     check(sign.name == "Wrong answer" and sign.getState().contains(pyatspi.STATE_SHOWING),
           f"the sign is {sign.name!r}, showing: {sign.getState().contains(pyatspi.STATE_SHOWING)}")
@@ -336,7 +354,7 @@ def change_of_length(reader, numora):
     key("Tab")  # from the entry box to the selected option
     wait_for(lambda: numora.focused("radio button", "Short"), "the focus on Short")
     key("Down")
-    reader.wait_said(mark, f"Sheet of 5 rows. Row 1, column 1: 1 plus 1")
+    reader.wait_said(mark, "Sheet of 5 rows.")
 
 
 def end_of_a_short_sheet(reader, numora):
@@ -346,10 +364,8 @@ def end_of_a_short_sheet(reader, numora):
     mark = reader.mark()
     key(*keys)
     seconds = wait_for(lambda: next((l.name for l in labels(numora) if l.name.isdigit()), None), "the seconds")
-    first = numora.cell(1, 1)
     unit = "second" if seconds == "1" else "seconds"
-    reader.wait_said(mark, f"Sheet done in {seconds} {unit}. Row 1, column 1: ", patience=30)
-    reader.wait_said(mark, f"The entry box holds {first}")
+    reader.wait_said(mark, f"Sheet done in {seconds} {unit}.", patience=30)
 
 
 def labels(numora):
@@ -359,7 +375,7 @@ def labels(numora):
         for i in range(node.childCount):
             child = node.getChildAtIndex(i)
             if child is not None and child.getRoleName() != "table":
-                if child.getRoleName() == "label":
+                if child.getRoleName() in ("label", "status bar"):
                     found.append(child)
                 stack.append(child)
     return found
@@ -383,9 +399,105 @@ def quiet_under_a_busy_reader(reader, numora):
     numora.check_quiet()
 
 
+def word_keys_after_typing(reader, numora):
+    """Ctrl+Left and Ctrl+Right in the answer just typed: Orca reads the word at the caret (it asks
+    for words at the end of the text), and the program goes on taking keys."""
+    numora.start(reader)
+    entry = numora.find("text", "Ans.")
+    key("1", "4", "5")
+    wait_for(lambda: entry.queryText().getText(0, -1) == "145", "the entry box to hold 145")
+    for modifiers, arrow, caret in [("ctrl", "Left", 0), ("ctrl", "Right", 3), ("ctrl+shift", "Left", 0)]:
+        # The modifiers held until Orca has spoken, as a player's fingers hold them: Orca takes a
+        # caret move for a word's only while Ctrl is down.
+        mark = reader.mark()
+        run("xdotool", "keydown", modifiers, "key", arrow)
+        try:
+            reader.wait_said(mark, "145")
+        finally:
+            run("xdotool", "keyup", modifiers)
+        wait_for(lambda: entry.queryText().caretOffset == caret, f"the caret at {caret} after {modifiers}+{arrow}")
+    mark = reader.mark()
+    key("BackSpace", *str(numora.sum(1, 1)), "Return")
+    reader.wait_said(mark, f"{numora.task(1, 2)}.")
+
+
+def tab_into_the_entry_after_a_change_of_length(reader, numora):
+    """Tab from the options round to the entry box after a new length, which loads the first
+    cell's text into the box as the focus comes: Orca names the box and reads what it holds,
+    whole. Once with an answer typed and not confirmed (the box's text stays), once with the
+    first answer right and a longer one typed in the second cell (the box's text and caret
+    change)."""
+    numora.start(reader)
+    for typed, length, rows in [(["1", "6"], "Middle", 6), (["ctrl+a", *str(numora.sum(1, 1)), "Return", "1", "6", "0"], "Short", 4)]:
+        key(*typed)
+        tab_to(numora, "radio button", "Short" if length == "Middle" else "Middle")
+        mark = reader.mark()
+        key("Down" if length == "Middle" else "Up")
+        wait_for(lambda: numora.table.nRows == rows, f"the {length} sheet")
+        reader.wait_said(mark, length)
+        tab_to(numora, "push button", "Stop")
+        held = numora.cell(1, 1)
+        mark = reader.mark()
+        key("Tab")
+        wait_for(lambda: numora.focused("text", "Ans."), "the focus in the entry box")
+        reader.wait_said(mark, f"Ans. text. {held}.")
+        # Described by the first cell, where the new length put the cursor.
+        reader.wait_said(mark, numora.place(1, 1))
+
+
+def burst_of_answers_ends_on_the_current_task(reader, numora):
+    """Ten right answers typed as fast as a practised player types them (about 3 s): Orca ends on
+    the task of the cell to answer now, and says no earlier task after it."""
+    numora.start(reader)
+    answers = [k for col in range(1, 11) for k in [*str(numora.sum(1, col)), "Return"]]
+    run("xdotool", "key", "--delay", str(3000 // len(answers)), *answers, timeout=60)
+    last_key = reader.mark()
+    current = numora.task_in_row(2, 1)
+    wait_for(lambda: numora.table.getAccessibleAt(2, 1).getState().contains(pyatspi.STATE_SELECTED),
+             "the cursor on the second row")
+    spoken = reader.wait_said(last_key, current, patience=30)
+    time.sleep(2)  # anything Orca says of the burst after the current task would come by now
+    late = reader.said_since(last_key)
+    check(" plus " not in late.split(current)[-1], f"after the current task Orca said an earlier one: {late!r}")
+    earlier = late.split(current)[0].count(" plus ")
+    figure("orca_burst_to_current_task_ms", (spoken - last_key) * 1000,
+           f"the last of ten fast answers to its next task spoken; {earlier} earlier tasks said first")
+
+
+def where_am_i_and_the_status_bar(reader, numora):
+    """Orca's own commands, the focus staying in the entry box: Where Am I (KP_Enter) tells the
+    task in full, and "read the status bar" (Orca+KP_Enter) the seconds as they stand."""
+    numora.start(reader)
+    time.sleep(1.2)  # a tick: the seconds display shows a count
+    mark = reader.mark()
+    key("KP_Enter")
+    reader.wait_said(mark, numora.place(1, 1))
+    seconds = next(l.name for l in labels(numora) if l.getRoleName() == "status bar")
+    check(seconds.isdigit(), f"the status bar reads {seconds!r}")
+    mark = reader.mark()
+    run("xdotool", "keydown", "Insert", "key", "KP_Enter", "keyup", "Insert")
+    reader.wait_said(mark, "statusbar")
+    said = reader.said_since(mark)
+    check(any(str(n) in said for n in range(int(seconds), int(seconds) + 30)),
+          f"the status bar command said {said!r}, not the seconds")
+
+
+def restarted_screen_reader_hears_the_task(reader, numora):
+    """Orca ends mid-drill and starts again, as after a crash: the first thing it tells of the
+    entry box that has the focus holds the task, without a key pressed."""
+    numora.start(reader)
+    reader.process.terminate()
+    reader.process.wait(timeout=PATIENCE)
+    mark = reader.mark()
+    reader.start(since=mark)
+    reader.wait_said(mark, numora.place(1, 1))
+
+
 CASES = {case.__name__: case for case in [
     launch, start_on_long_within_a_second, start_again_on_an_answered_long_sheet, right_answer, wrong_answer, refused_key, change_of_length,
-    end_of_a_short_sheet, quiet_under_a_busy_reader]}
+    end_of_a_short_sheet, quiet_under_a_busy_reader, word_keys_after_typing,
+    tab_into_the_entry_after_a_change_of_length, burst_of_answers_ends_on_the_current_task,
+    where_am_i_and_the_status_bar, restarted_screen_reader_hears_the_task]}
 
 
 def screen_reader_started_later(program):

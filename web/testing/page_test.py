@@ -370,10 +370,13 @@ def test_short_sheet(page):
             after = page.js("__t.selected()")
             if r == 0 and c == 0:
                 said = page.js("document.querySelector('#numora [aria-live]').textContent")
-                want = "Correct. Row 1, column 2: %d plus %d." % (rows[0], cols[1])
+                want = "%d plus %d." % (rows[0], cols[1])
                 check("after the first right answer the live region says %r" % want, said == want, said)
-                task = page.js("document.querySelectorAll('#numora tr')[1].children[2].getAttribute('aria-description')")
-                check("the next cell describes its task", task == "row 1, column 2: %d plus %d" % (rows[0], cols[1]), task)
+                task = page.js("document.querySelector('#numora input:not([type=radio])').getAttribute('aria-description')")
+                check("the entry box is described by the next cell's place and task",
+                      task == "row 1, column 2: %d plus %d" % (rows[0], cols[1]), task)
+                cell = page.js("document.querySelectorAll('#numora tr')[1].children[2].getAttribute('aria-description')")
+                check("a cell has no sentence of its own: its headers give its task", cell is None, cell)
             nxt = [[r + 1, c + 2]] if c < 9 else [[r + 2, 1]] if r < 2 else [[1, 1]]
             if after != nxt:
                 walked = check("the right answer in row %d, column %d moves the cursor to %s" % (r + 1, c + 1, nxt),
