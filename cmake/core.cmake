@@ -7,6 +7,8 @@
 #   numora::runtime  the form run time: controls, focus, timers, the record of an event
 #   numora::present  the presentation layer: geometry, look, navigation, accessibility, narration
 #   numora::core     the program on it: the window Form1, the sheet layout and the drill
+#   numora::progress the Progress window's rules: its chart, table of facts and words, from a
+#                    record of drills as plain values
 include_guard(GLOBAL)
 
 get_filename_component(NUMORA_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
@@ -59,3 +61,16 @@ add_library(numora_core STATIC
 add_library(numora::core ALIAS numora_core)
 target_link_libraries(numora_core PUBLIC numora::runtime numora::present)
 numora_warnings(numora_core)
+
+add_library(numora_progress STATIC
+    ${NUMORA_ROOT}/progress/chart.cpp
+    ${NUMORA_ROOT}/progress/facts.cpp
+    ${NUMORA_ROOT}/progress/history.cpp
+    ${NUMORA_ROOT}/progress/record.cpp
+    ${NUMORA_ROOT}/progress/theme.cpp
+    ${NUMORA_ROOT}/progress/words.cpp
+)
+add_library(numora::progress ALIAS numora_progress)
+target_include_directories(numora_progress PUBLIC ${NUMORA_ROOT})
+target_compile_features(numora_progress PUBLIC cxx_std_20)
+numora_warnings(numora_progress)
