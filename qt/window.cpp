@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 
 #include "accessible.h"
@@ -345,6 +346,15 @@ std::int16_t Window::key_press(rt::TextBox& box, std::int16_t code)
 
 bool Window::eventFilter(QObject* watched, QEvent* event)
 {
+    // F2 opens the Progress window from wherever the focus is in the drill window: no key that
+    // the drill's key filter takes (every Ctrl+letter is a control code to it, F2 is none).
+    if (event->type() == QEvent::KeyPress && m_form) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F2 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            open_progress();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && m_form) {
         const auto key = navigation_key(*static_cast<QKeyEvent*>(event));
         const rt::Control* focused = m_form->focused();
@@ -372,6 +382,37 @@ void Window::closeEvent(QCloseEvent* event)
 {
     feed([](rt::Form& form) { form.close(); });
     event->accept();
+}
+
+// The window's background, where the design has no menu, offers the Progress window; the
+// controls keep theirs (the entry box its edit menu) or none.
+void Window::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_form || childAt(event->pos())) {
+        event->ignore();
+        return;
+    }
+    QMenu menu(this);
+    QAction* progress = menu.addAction(QStringLiteral("&Progress…"));
+    progress->setShortcut(QKeySequence(Qt::Key_F2));
+    connect(progress, &QAction::triggered, this, &Window::open_progress, Qt::QueuedConnection);
+    menu.exec(event->globalPos());
+}
+
+void Window::set_record(RecordAccess record) { m_record = std::move(record); }
+
+void Window::open_progress()
+{
+    if (!m_form || m_form->ended())
+        return;
+    if (!m_progress)
+        m_progress = std::make_unique<ProgressWindow>(m_record);
+    // The drill window's length first: its sheet's answer rows.
+    progress::Length length = progress::Length::Short;
+    for (const rt::Control* control : m_form->controls())
+        if (control->kind() == Kind::Grid)
+            length = progress::length_of_rows(static_cast<const rt::FlexGrid*>(control)->Rows() - 1).value_or(length);
+    m_progress->open_on(length);
 }
 
 bool Window::event(QEvent* event)
@@ -427,6 +468,8 @@ void Window::end_program()
 {
     m_ticker.stop();
     hide();
+    if (m_progress)
+        m_progress->hide();
     // Queued, so that it also ends a program that ends before its event loop runs.
     QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }

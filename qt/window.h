@@ -12,6 +12,7 @@
 // and new room shows the window's background.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -20,6 +21,7 @@
 #include "beep.h"
 #include "present/geometry.h"
 #include "present/narration.h"
+#include "progresswindow.h"
 #include "runtime/form.h"
 #include "ticker.h"
 
@@ -41,6 +43,13 @@ public:
     // The widget that shows a control (nullptr for a control without one, a timer).
     QWidget* widget(const rt::Control& control) const;
 
+    // The record of drills that the Progress window shows. The Progress window is beside the
+    // drill window, never part of it: F2 and the context menu of the window's background open
+    // it, and nothing of the drill changes when it opens.
+    void set_record(RecordAccess record);
+    void open_progress();
+    ProgressWindow* progress_window() const { return m_progress.get(); }
+
     // rt::Host
     void update(const rt::Update& update) override;
     void beep() override;
@@ -50,6 +59,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QWidget* build(rt::Control& control);
@@ -82,4 +92,6 @@ private:
     Beep m_beep;
     Qt::FocusReason m_focus_reason { Qt::OtherFocusReason }; // why the core's focus moves now
     bool m_icon_set { false }; // the icon is set once the window has first been drawn
+    RecordAccess m_record;
+    std::unique_ptr<ProgressWindow> m_progress; // made when it is first opened
 };
