@@ -61,5 +61,6 @@ std::string slowest_words(const FactTable& table);
 inline constexpr const char* fact_table_name = "Facts: median seconds to the right answer, last 30 days";
 inline constexpr const char* fact_rows_words = "Row digit";
 inline constexpr const char* fact_columns_words = "Column digit";
+inline constexpr const char* fact_legend_words = "Quick to slow:";
 
 } // namespace progress
