@@ -20,6 +20,7 @@ bool key_passes(Integer k) { return k <= 57 && (k >= 48 || k < 32); }
 void Form1::Text1_KeyPress(Integer& KeyAscii)
 {
     if (!key_passes(KeyAscii)) {
+        state({ .kind = rt::FactKind::Refused, .key = KeyAscii.value() });
         Beep();
         pic1.set_Visible(true);
         KeyAscii = 0;
@@ -45,6 +46,8 @@ void Form1::Text1_KeyPress(Integer& KeyAscii)
         right = v.equals(expected.value()) && !v.is_zero();
     }
 
+    state({ .kind = rt::FactKind::Answered, .row = r.value(), .col = c.value(), .value = MSFlexGrid1.Text(), .right = right });
+
     if (!right) {
         Text1.set_Text(""); // raises Text1_Change, which empties the cell too
         pic1.set_Visible(true);
@@ -59,6 +62,7 @@ void Form1::Text1_KeyPress(Integer& KeyAscii)
         if (MSFlexGrid1.Row() == lastRow) {
             MSFlexGrid1.set_Row(0);
             Timer.set_Enabled(false);
+            state({ .kind = rt::FactKind::SheetDone, .seconds = secCount.value() });
         }
         MSFlexGrid1.set_Row(Long(MSFlexGrid1.Row()) + 1);
     }

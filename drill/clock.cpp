@@ -13,8 +13,13 @@ void Form1::Timer_Timer()
     }
     secCount += 1;
     Label3.set_Caption(Str(secCount));
+    state({ .kind = rt::FactKind::Counted, .seconds = secCount.value() });
 }
 
-void Form1::cmdStop_Click() { Timer.set_Enabled(false); }
+void Form1::cmdStop_Click()
+{
+    Timer.set_Enabled(false);
+    state({ .kind = rt::FactKind::Stopped, .seconds = secCount.value() });
+}
 
 void Form1::cmdEnd_Click() { End(); }

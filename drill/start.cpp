@@ -75,4 +75,11 @@ void Form1::cmdStart_Click()
     // No warning from an earlier drill, and the entry box ready for the first answer.
     pic1.set_Visible(false);
     Text1.SetFocus();
+
+    rt::Fact started { .kind = rt::FactKind::Started, .rows = sheetRows.value() };
+    for (Integer k = 0; k <= 9; k += 1)
+        started.col_digits.push_back(static_cast<std::int8_t>(colDigits(k).value()));
+    for (Integer k = 0; k < sheetRows; k += 1)
+        started.row_digits.push_back(static_cast<std::int8_t>(rowDigits(k).value()));
+    state(std::move(started));
 }

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "progress/record.h"
+#include "progress/drills.h"
 
 namespace progress {
 

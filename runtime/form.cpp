@@ -44,6 +44,12 @@ const ControlChange* Update::change_of(const Control& control) const
     return found == controls.end() ? nullptr : &*found;
 }
 
+const Fact* Update::fact(FactKind kind) const
+{
+    const auto found = std::find_if(facts.begin(), facts.end(), [&](const Fact& f) { return f.kind == kind; });
+    return found == facts.end() ? nullptr : &*found;
+}
+
 template <class F>
 bool Form::dispatch(Event event, const Control* target, F&& procedure, std::int16_t key)
 {

@@ -110,6 +110,12 @@ public:
         m_host.beep();
     }
     void End();
+    // States a fact of the drill in the running event's record, at the form's present time.
+    void state(Fact fact)
+    {
+        fact.at = m_now;
+        m_pending.facts.push_back(std::move(fact));
+    }
 
     void set_random(std::unique_ptr<Random> random) { m_random = std::move(random); }
 

@@ -79,4 +79,5 @@ void Form1::Option1_Click(Integer& Index)
         break;
     }
     Form_Load();
+    state({ .kind = rt::FactKind::LengthChanged, .rows = sheetRows.value() });
 }

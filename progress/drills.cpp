@@ -1,4 +1,4 @@
-#include "progress/record.h"
+#include "progress/drills.h"
 
 namespace progress {
 

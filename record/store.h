@@ -1,0 +1,80 @@
+#pragma once
+
+// Numora's record on disk: one SQLite database (numora.sqlite) with a versioned schema, written
+// one transaction per drill, and the queries that a view of the record reads. The store never
+// overwrites, truncates or deletes a file that it cannot read as its own: a file that is no
+// database, is damaged or comes from a newer version of Numora is refused with an Error, and
+// left as it is. The store is used from one thread at a time (the writer's, or a view's own
+// connection); SQLite's locking lets several windows share the file.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "record/drill.h"
+
+struct sqlite3;
+
+namespace record {
+
+// Why the store could not do what it was asked, in one line for a person.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One drill as the list of drills shows it: everything but its cells.
+struct Summary {
+    std::int64_t id { 0 };
+    WallTime begun {};
+    std::int32_t rows { 0 };
+    std::string col_digits {}, row_digits {};
+    std::int32_t seconds { 0 };
+    std::int32_t cells_right { 0 };
+    bool done { false };
+    bool stopped { false };
+    bool length_changed { false };
+    std::int32_t wrong { 0 };    // wrong values in all its cells
+    std::int32_t refused { 0 };  // keys refused
+    friend bool operator==(const Summary&, const Summary&) = default;
+};
+
+class Store {
+public:
+    // The version of the schema that this Numora writes (PRAGMA user_version).
+    static constexpr int schema_version = 1;
+
+    // Opens the database at `path`, creating it (and its folder) when it does not exist, and
+    // brings an older schema up to date. Throws Error when it cannot.
+    explicit Store(const std::string& path);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Adds a drill in one transaction; returns its id.
+    std::int64_t add(const Drill& drill);
+    // Every drill, oldest first.
+    std::vector<Summary> drills();
+    // The answer cells of one drill, row by row, with their wrong values.
+    std::vector<Answer> answers(std::int64_t drill);
+    // One whole drill as it was added.
+    Drill drill(std::int64_t id);
+    // Removes every drill, in one transaction (the file and its schema stay).
+    void forget();
+
+    sqlite3* handle() const { return m_db; }
+
+private:
+    void migrate();
+    sqlite3* m_db { nullptr };
+    std::string m_path;
+};
+
+// Where the record lives: $XDG_DATA_HOME/numora/numora.sqlite (by default
+// ~/.local/share/numora/) on Linux, %LOCALAPPDATA%\Numora\numora.sqlite on Windows; empty when
+// the environment names no such place.
+std::string default_path();
+
+} // namespace record

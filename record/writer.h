@@ -1,0 +1,57 @@
+#pragma once
+
+// Writes drills to the store on a thread of its own, so that no write ever holds up the window.
+// The database is opened on that thread once start() is called (the front-end calls it after
+// the window's first paint). A drill that cannot be written (no such folder can be made, the
+// disk is full, the file is not Numora's or is newer) stays in memory for the session, and the
+// reason is printed once, as one line on stderr. The destructor writes what is queued, then
+// ends the thread: the program waits for its last drill before it exits.
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "record/drill.h"
+
+namespace record {
+
+class Store;
+
+class Writer {
+public:
+    // `path`: the database; empty: nothing is written, every drill is kept in memory.
+    explicit Writer(std::string path);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Opens the database on the writer's thread (once; later calls do nothing).
+    void start();
+    // Queues a drill to be written; returns at once.
+    void submit(Drill drill);
+    // Waits until every drill submitted so far is written or kept (tests, benchmarks).
+    void flush();
+    // The drills that could not be written, kept for the session.
+    std::vector<Drill> kept() const;
+    // The line printed about the store's trouble, empty while there was none.
+    std::string trouble() const;
+
+private:
+    void run();
+    void fail(const std::string& why);
+
+    std::string m_path;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake, m_idle;
+    std::deque<Drill> m_queue;
+    std::vector<Drill> m_kept;
+    std::string m_trouble;
+    bool m_busy { false };
+    bool m_stop { false };
+    std::thread m_thread;
+};
+
+} // namespace record
