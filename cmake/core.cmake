@@ -75,12 +75,12 @@ numora_warnings(numora_record)
 add_library(numora_progress STATIC
     ${NUMORA_ROOT}/progress/chart.cpp
     ${NUMORA_ROOT}/progress/facts.cpp
+    ${NUMORA_ROOT}/progress/from_record.cpp
     ${NUMORA_ROOT}/progress/history.cpp
     ${NUMORA_ROOT}/progress/drills.cpp
     ${NUMORA_ROOT}/progress/theme.cpp
     ${NUMORA_ROOT}/progress/words.cpp
 )
 add_library(numora::progress ALIAS numora_progress)
-target_include_directories(numora_progress PUBLIC ${NUMORA_ROOT})
-target_compile_features(numora_progress PUBLIC cxx_std_20)
+target_link_libraries(numora_progress PUBLIC numora::record)
 numora_warnings(numora_progress)

@@ -30,7 +30,7 @@ struct Answer {
     // From the previous right answer (or Start) to this cell's right answer; none while the
     // cell was never answered right.
     std::optional<std::int64_t> ms;
-    std::vector<std::int32_t> wrong; // the wrong values typed in the cell, in order
+    std::vector<std::string> wrong; // the wrong values typed in the cell, in order
 };
 
 struct Drill {

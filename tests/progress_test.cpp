@@ -10,6 +10,7 @@
 
 #include "progress/chart.h"
 #include "progress/facts.h"
+#include "progress/from_record.h"
 #include "progress/words.h"
 
 using namespace progress;
@@ -44,18 +45,18 @@ History fixture()
 {
     return History({
         sheet(at(2026, 12, 19, 9, 30), Length::Short, 41, true,
-            { { 7, 8, 3200, { 14 } }, { 7, 8, 3000, {} }, { 7, 8, 2800, {} }, { 9, 6, 2900, {} }, { 9, 6, 3100, {} }, { 3, 4, 900, {} },
-                { 2, 2, std::nullopt, { 5, 3 } } }),
+            { { 7, 8, 3200, { "14" } }, { 7, 8, 3000, {} }, { 7, 8, 2800, {} }, { 9, 6, 2900, {} }, { 9, 6, 3100, {} }, { 3, 4, 900, {} },
+                { 2, 2, std::nullopt, { "5", "3" } } }),
         sheet(at(2026, 12, 15, 9, 0), Length::Short, 60),
         sheet(at(2026, 12, 16, 9, 0), Length::Short, 52),
         sheet(at(2026, 12, 18, 20, 0), Length::Short, 41),
         sheet(at(2026, 12, 18, 23, 30), Length::Short, 50),
         sheet(at(2026, 12, 19, 0, 30), Length::Short, 47),
         sheet(at(2026, 12, 19, 8, 0), Length::Short, 45),
-        sheet(at(2026, 12, 19, 9, 45), Length::Short, 20, false, { { 1, 1, 700, { 3 } } }),
+        sheet(at(2026, 12, 19, 9, 45), Length::Short, 20, false, { { 1, 1, 700, { "3" } } }),
         sheet(at(2026, 12, 19, 9, 50), Length::Middle, 90),
         // Forty days ago: outside the table of facts.
-        sheet(at(2026, 11, 9, 9, 0), Length::Long, 300, false, { { 3, 4, 9000, { 1, 2 } } }),
+        sheet(at(2026, 11, 9, 9, 0), Length::Long, 300, false, { { 3, 4, 9000, { "1", "2" } } }),
     });
 }
 
@@ -157,7 +158,7 @@ TEST(progress_facts, five_slowest_ties_go_to_more_wrong_answers)
     std::vector<Answer> answers;
     for (int c = 1; c <= 9; ++c)
         answers.push_back({ 4, c, 2000, {} });
-    answers.push_back({ 6, 6, 2000, { 1 } });
+    answers.push_back({ 6, 6, 2000, { "1" } });
     answers.push_back({ 8, 9, 2500, {} });
     const FactTable table = fact_table(History({ sheet(now.utc - 60, Length::Long, 100, true, answers) }), now, palette(Theme::Dark));
     EXPECT_EQ(slowest_words(table), "Slowest: 8 + 9 (2.5 s), 6 + 6 (2.0 s), 4 + 1 (2.0 s), 4 + 2 (2.0 s), 4 + 3 (2.0 s).");
@@ -330,4 +331,37 @@ TEST(progress_chart, no_sheet_of_the_length)
     EXPECT_EQ(texts_of(list), (std::vector<std::string> { "No Long sheet done yet." }));
     EXPECT_EQ(chart_words(fixture(), Length::Short),
         "Seconds of 7 Short sheets from 15 Dec to 19 Dec. Best 41 s, median of the last 7 47 s. The list of drills holds every time.");
+}
+
+TEST(progress_from_record, drills_of_the_record_by_their_digits)
+{
+    record::Summary summary;
+    summary.begun = { 1'797'000'123'999, 60 };
+    summary.rows = 3;
+    summary.col_digits = "3456789123";
+    summary.row_digits = "456";
+    summary.seconds = 47;
+    summary.done = true;
+    summary.wrong = 2;
+    const std::vector<record::Answer> cells { { 2, 5, 1800, { { 900, "12" }, { 1200, "13" } } }, { 3, 10, std::nullopt, {} } };
+    const auto drill = from_record(summary, cells);
+    ASSERT_TRUE(drill);
+    EXPECT_EQ(drill->begun, 1'797'000'123); // whole seconds, down
+    EXPECT_EQ(drill->offset, 3600);
+    EXPECT_EQ(drill->length, Length::Short);
+    EXPECT_EQ(drill->seconds, 47);
+    EXPECT_TRUE(drill->done);
+    EXPECT_EQ(drill->wrong, 2);
+    ASSERT_EQ(drill->answers.size(), 2u);
+    EXPECT_EQ(drill->answers[0].row_digit, 5); // row 2 of "456"
+    EXPECT_EQ(drill->answers[0].col_digit, 7); // column 5 of "3456789123"
+    EXPECT_EQ(drill->answers[0].ms, 1800);
+    EXPECT_EQ(drill->answers[0].wrong, (std::vector<std::string> { "12", "13" }));
+    EXPECT_EQ(drill->answers[1].col_digit, 3);
+    EXPECT_FALSE(drill->answers[1].ms);
+
+    summary.begun.unix_ms = -1; // a moment before 1970 rounds down too
+    EXPECT_EQ(from_record(summary, {})->begun, -1);
+    summary.rows = 4;
+    EXPECT_FALSE(from_record(summary, {}));
 }

@@ -40,7 +40,7 @@ std::vector<progress::Drill> fixture()
                 progress::Answer answer { static_cast<int>(random() % 9 + 1), static_cast<int>(random() % 9 + 1), std::nullopt, {} };
                 answer.ms = 700 + (answer.row_digit + answer.col_digit) * 250 + static_cast<int>(random() % 800) - i * 3;
                 if (random() % 12 == 0)
-                    answer.wrong.push_back(answer.row_digit + answer.col_digit + 1);
+                    answer.wrong.push_back(std::to_string(answer.row_digit + answer.col_digit + 1));
                 drill.wrong += static_cast<int>(answer.wrong.size());
                 drill.answers.push_back(answer);
             }
