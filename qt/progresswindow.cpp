@@ -234,7 +234,7 @@ void ProgressWindow::record_changed()
 
 void ProgressWindow::read_record()
 {
-    RecordAccess::Contents contents = m_record.read ? m_record.read() : RecordAccess::Contents {};
+    progress::Reading contents = m_record.read ? m_record.read(now()) : progress::Reading {};
     m_drills->show_history(nullptr);
     m_history = progress::History(std::move(contents.drills));
     m_trouble = contents.trouble;
@@ -286,8 +286,12 @@ void ProgressWindow::export_csv()
         QDir::home().filePath(QStringLiteral("numora-drills.csv")), QStringLiteral("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty() || !m_record.export_csv)
         return;
-    if (const auto error = m_record.export_csv(path.toStdString()))
-        QMessageBox::warning(this, QStringLiteral("Export CSV"), QStringLiteral("The record could not be exported: %1").arg(qstring(*error)));
+    const std::string answers = progress::answers_path(path.toStdString());
+    if (const auto error = m_record.export_csv(path.toStdString(), answers))
+        QMessageBox::warning(this, QStringLiteral("Export CSV"), QStringLiteral("The record could not be exported: %1.").arg(qstring(*error)));
+    else
+        QMessageBox::information(this, QStringLiteral("Export CSV"),
+            QStringLiteral("The drills are in %1, their answers in %2.").arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(qstring(answers))));
 }
 
 void ProgressWindow::forget()
@@ -303,7 +307,7 @@ void ProgressWindow::forget()
     if (ask.clickedButton() != yes || !m_record.forget)
         return;
     if (const auto error = m_record.forget())
-        QMessageBox::warning(this, QStringLiteral("Forget everything"), QStringLiteral("The record could not be emptied: %1").arg(qstring(*error)));
+        QMessageBox::warning(this, QStringLiteral("Forget everything"), QStringLiteral("The record could not be emptied: %1.").arg(qstring(*error)));
     read_record();
 }
 

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "progress/history.h"
+#include "progress/reading.h"
 #include "progress/theme.h"
 #include "progress/words.h"
 
@@ -28,14 +29,11 @@ class QTableWidget;
 
 // What the record gives the window, and what it does for it.
 struct RecordAccess {
-    struct Contents {
-        std::vector<progress::Drill> drills;
-        progress::Trouble trouble { progress::Trouble::None };
-        std::string detail; // what went wrong, in the record's words
-    };
-    std::function<Contents()> read;
-    // Writes the record as CSV to `path`; what went wrong, or nothing.
-    std::function<std::optional<std::string>(const std::string& path)> export_csv;
+    // The record as of a moment.
+    std::function<progress::Reading(progress::Moment now)> read;
+    // Writes the drills as CSV to the first path and their answers to the second; what went
+    // wrong, or nothing.
+    std::function<std::optional<std::string>(const std::string& to, const std::string& answers_to)> export_csv;
     // Removes every drill from the record; what went wrong, or nothing.
     std::function<std::optional<std::string>()> forget;
 };

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include "present/look.h"
 #include "present/navigation.h"
 #include "pushbutton.h"
+#include "record/store.h"
 #include "radiobutton.h"
 #include "runtime/commandbutton.h"
 #include "runtime/flexgrid.h"
@@ -34,6 +36,13 @@ using rt::Kind;
 namespace {
 
 QString qstring(const std::string& text) { return QString::fromStdString(text); }
+
+// The wall clock with its local offset, as the record of a drill takes it.
+record::WallTime wall_clock()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return { now.toMSecsSinceEpoch(), now.offsetFromUtc() / 60 };
+}
 
 void show_state(const rt::Control& control, QWidget* widget)
 {
@@ -79,6 +88,15 @@ std::optional<present::Key> navigation_key(const QKeyEvent& key)
 
 Window::Window()
 {
+    const std::string path = record::default_path();
+    m_progress_record = {
+        [this, path](progress::Moment now) { return progress::read_record(path, now, m_session, {}); },
+        [path](const std::string& to, const std::string& answers_to) { return progress::export_record(path, to, answers_to); },
+        [this, path] {
+            m_session.clear();
+            return progress::forget_record(path);
+        },
+    };
     accessible::expose_window(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { qt_focus_moved(now); });
     // Tab reaches the core from wherever it is pressed, the window itself included.
@@ -247,6 +265,7 @@ void Window::refresh_all()
 
 void Window::update(const rt::Update& update)
 {
+    m_session_recorder.observe(update, wall_clock());
     // The record of start-up comes before the window opens, which renders the form whole; an
     // error of the Load event is shown all the same, and the window then never opens.
     if (!m_form) {
@@ -399,14 +418,21 @@ void Window::contextMenuEvent(QContextMenuEvent* event)
     menu.exec(event->globalPos());
 }
 
-void Window::set_record(RecordAccess record) { m_record = std::move(record); }
+void Window::set_record(RecordAccess record) { m_progress_record = std::move(record); }
+
+void Window::drill_closed(record::Drill drill)
+{
+    m_session.push_back(std::move(drill));
+    if (m_progress)
+        m_progress->record_changed();
+}
 
 void Window::open_progress()
 {
     if (!m_form || m_form->ended())
         return;
     if (!m_progress)
-        m_progress = std::make_unique<ProgressWindow>(m_record);
+        m_progress = std::make_unique<ProgressWindow>(m_progress_record);
     // The drill window's length first: its sheet's answer rows.
     progress::Length length = progress::Length::Short;
     for (const rt::Control* control : m_form->controls())

@@ -22,6 +22,7 @@
 #include "present/geometry.h"
 #include "present/narration.h"
 #include "progresswindow.h"
+#include "record/recorder.h"
 #include "runtime/form.h"
 #include "ticker.h"
 
@@ -43,9 +44,10 @@ public:
     // The widget that shows a control (nullptr for a control without one, a timer).
     QWidget* widget(const rt::Control& control) const;
 
-    // The record of drills that the Progress window shows. The Progress window is beside the
-    // drill window, never part of it: F2 and the context menu of the window's background open
-    // it, and nothing of the drill changes when it opens.
+    // The Progress window, beside the drill window and never part of it: F2 and the context menu
+    // of the window's background open it, and nothing of the drill changes when it opens. It
+    // shows the record on disk (set_record() may give it another, as the tests do) joined with
+    // the drills that this window closed.
     void set_record(RecordAccess record);
     void open_progress();
     ProgressWindow* progress_window() const { return m_progress.get(); }
@@ -92,6 +94,11 @@ private:
     Beep m_beep;
     Qt::FocusReason m_focus_reason { Qt::OtherFocusReason }; // why the core's focus moves now
     bool m_icon_set { false }; // the icon is set once the window has first been drawn
-    RecordAccess m_record;
+    // The drills of this session as the record's recorder closes them, for the Progress window
+    // (which shows them at once, written yet or not), and how it reads the record.
+    std::vector<record::Drill> m_session;
+    record::Recorder m_session_recorder { [this](record::Drill drill) { drill_closed(std::move(drill)); } };
+    void drill_closed(record::Drill drill);
+    RecordAccess m_progress_record;
     std::unique_ptr<ProgressWindow> m_progress; // made when it is first opened
 };

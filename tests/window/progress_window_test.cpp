@@ -55,7 +55,7 @@ std::vector<progress::Drill> fixture()
 
 RecordAccess fixture_record()
 {
-    return { [] { return RecordAccess::Contents { fixture(), progress::Trouble::None, {} }; }, {}, {} };
+    return { [](progress::Moment) { return progress::Reading { fixture(), progress::Trouble::None, {} }; }, {}, {} };
 }
 
 struct Launched {
