@@ -1,0 +1,437 @@
+#!/usr/bin/python3
+"""The Progress window of the real program: opened with F2 and from the drill window's context
+menu, its figures read over AT-SPI against figures computed here from the database itself (with
+Python's sqlite3, not Numora's code), the chart's picture after a sheet is played, Export CSV
+read back with the csv module, and Forget everything.
+
+    progress_test.py PROGRAM CASE
+
+Runs on the private display and AT-SPI bus of `xvfb_run.py --a11y`, with XDG_DATA_HOME in a
+folder of its own. PROGRAM is the test build, numora-seeded.
+"""
+
+import csv
+import datetime
+import os
+import random
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+from drill_test import Numora, check, descendants, run, wait_for, COLUMNS, SHORT_ROWS
+
+TITLE = "Progress — Numora"
+FACTS = "Facts: median seconds to the right answer, last 30 days"
+LENGTHS = {3: "Short", 5: "Middle", 10: "Long"}
+MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
+
+# The record's schema, version 1, as the README documents it.
+SCHEMA = """
+CREATE TABLE drill (id INTEGER PRIMARY KEY, begun TEXT NOT NULL, begun_unix_ms INTEGER NOT NULL,
+    utc_offset_min INTEGER NOT NULL, rows INTEGER NOT NULL, col_digits TEXT NOT NULL,
+    row_digits TEXT NOT NULL, seconds INTEGER NOT NULL, cells_right INTEGER NOT NULL,
+    done INTEGER NOT NULL, stopped INTEGER NOT NULL, length_changed INTEGER NOT NULL,
+    wrong INTEGER NOT NULL, refused INTEGER NOT NULL);
+CREATE TABLE answer (drill INTEGER NOT NULL REFERENCES drill (id) ON DELETE CASCADE, row INTEGER NOT NULL,
+    col INTEGER NOT NULL, ms INTEGER, PRIMARY KEY (drill, row, col)) WITHOUT ROWID;
+CREATE TABLE wrong (drill INTEGER NOT NULL REFERENCES drill (id) ON DELETE CASCADE, row INTEGER NOT NULL,
+    col INTEGER NOT NULL, at_ms INTEGER NOT NULL, value TEXT NOT NULL);
+CREATE INDEX wrong_by_drill ON wrong (drill);
+CREATE TABLE refused (drill INTEGER NOT NULL REFERENCES drill (id) ON DELETE CASCADE, at_ms INTEGER NOT NULL,
+    key INTEGER NOT NULL);
+CREATE INDEX refused_by_drill ON refused (drill);
+PRAGMA user_version = 1;
+"""
+
+
+def database_path(data_home):
+    return os.path.join(data_home, "numora", "numora.sqlite")
+
+
+def iso(unix_ms, offset_min):
+    moment = datetime.datetime.fromtimestamp(unix_ms / 1000, datetime.timezone(datetime.timedelta(minutes=offset_min)))
+    return moment.isoformat(timespec="milliseconds")
+
+
+def make_fixture(path, count, seed=5):
+    """`count` drills over the 45 days before now, of every length and at three offsets from
+    UTC, each with its cells, their times and some wrong values."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    rng = random.Random(seed)
+    db = sqlite3.connect(path)
+    db.executescript(SCHEMA)
+    now_ms = int(time.time() * 1000)
+    for i in range(count):
+        # Well clear of the 30 days' edge, and never in the future.
+        days = rng.choice([rng.uniform(0.05, 29.5), rng.uniform(30.5, 45)])
+        begun = now_ms - int(days * 86400 * 1000)
+        offset = rng.choice([60, -300, 0, 330])
+        rows = rng.choice([3, 5, 10])
+        cols = "".join(str(rng.randint(1, 9)) for _ in range(10))
+        row_digits = "".join(str(rng.randint(1, 9)) for _ in range(rows))
+        done = rng.random() > 0.15
+        cells, wrongs, total = [], [], 0
+        for r in range(1, rows + 1):
+            for c in range(1, 11):
+                right = done or rng.random() > 0.5
+                ms = rng.randint(600, 6000) if right else None
+                total += ms or 0
+                cells.append((r, c, ms))
+                for _ in range(rng.choice([0, 0, 0, 0, 1, 2])):
+                    wrongs.append((r, c, rng.randint(0, 60000), str(rng.randint(2, 19))))
+        seconds = total // 1000
+        cur = db.execute(
+            "INSERT INTO drill (begun, begun_unix_ms, utc_offset_min, rows, col_digits, row_digits, seconds,"
+            " cells_right, done, stopped, length_changed, wrong, refused) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,0)",
+            (iso(begun, offset), begun, offset, rows, cols, row_digits, seconds,
+             sum(1 for cell in cells if cell[2] is not None), int(done), int(not done), 0, len(wrongs)))
+        drill = cur.lastrowid
+        db.executemany("INSERT INTO answer VALUES (?,?,?,?)", [(drill, *cell) for cell in cells])
+        db.executemany("INSERT INTO wrong VALUES (?,?,?,?,?)", [(drill, *w) for w in wrongs])
+    db.commit()
+    db.close()
+
+
+# ---- The figures, computed from the database ----
+
+def local(unix_ms, offset_min):
+    return datetime.datetime.fromtimestamp(unix_ms // 1000, datetime.timezone.utc) + datetime.timedelta(minutes=offset_min)
+
+
+def lower_median(values):
+    return sorted(values)[(len(values) - 1) // 2]
+
+
+def tenths(ms):
+    t = (ms + 50) // 100
+    return f"{t // 10}.{t % 10}"
+
+
+def drills_of(path):
+    db = sqlite3.connect(path)
+    rows = db.execute("SELECT id, begun_unix_ms, utc_offset_min, rows, seconds, done, wrong, row_digits, col_digits"
+                      " FROM drill ORDER BY begun_unix_ms").fetchall()
+    db.close()
+    return rows
+
+
+def expected_summary(path, rows):
+    name = LENGTHS[rows]
+    done = [d for d in drills_of(path) if d[3] == rows and d[5]]
+    now = time.time()
+    today = local(int(now * 1000), time.localtime(now).tm_gmtoff // 60).date()
+    count = sum(1 for d in done if local(d[1], d[2]).date() == today)
+    sheets = f"{count} sheet" + ("" if count == 1 else "s")
+    if not done:
+        return f"{name}: no sheet done yet. Today: {sheets}."
+    best = min(done, key=lambda d: (d[4], d[1]))
+    day = local(best[1], best[2])
+    last = [d[4] for d in done[-7:]]
+    recent = f"Last sheet: {last[0]} s." if len(done) == 1 else f"Last {len(last)} sheets: median {lower_median(last)} s."
+    return f"{name}: best {best[4]} s ({day.day} {MONTHS[day.month - 1]}). {recent} Today: {sheets}."
+
+
+def expected_facts(path):
+    db = sqlite3.connect(path)
+    since = (int(time.time()) - 30 * 86400) * 1000
+    times, wrong = {}, {}
+    for row_digits, col_digits, r, c, ms in db.execute(
+            "SELECT d.row_digits, d.col_digits, a.row, a.col, a.ms FROM answer a JOIN drill d ON d.id = a.drill"
+            " WHERE d.begun_unix_ms >= ?", (since,)):
+        if ms is not None:
+            times.setdefault((int(row_digits[r - 1]), int(col_digits[c - 1])), []).append(ms)
+    for row_digits, col_digits, r, c in db.execute(
+            "SELECT d.row_digits, d.col_digits, w.row, w.col FROM wrong w JOIN drill d ON d.id = w.drill"
+            " WHERE d.begun_unix_ms >= ?", (since,)):
+        key = (int(row_digits[r - 1]), int(col_digits[c - 1]))
+        wrong[key] = wrong.get(key, 0) + 1
+    db.close()
+    cells = {}
+    for r in range(1, 10):
+        for c in range(1, 10):
+            w = wrong.get((r, c), 0)
+            wrong_words = f"{w} wrong"
+            if (r, c) in times:
+                cells[r, c] = f"{tenths(lower_median(times[r, c]))} s" + (f", {wrong_words}" if w else "")
+            else:
+                cells[r, c] = f"no right answer yet, {wrong_words}" if w else "no answer yet"
+    return cells
+
+
+def expected_rows(path, count):
+    rows = []
+    for _, begun, offset, sheet_rows, seconds, done, wrong, _, _ in reversed(drills_of(path)[-count:]):
+        rows.append([local(begun, offset).strftime("%Y-%m-%d %H:%M"), LENGTHS[sheet_rows], str(seconds), str(wrong),
+                     "done" if done else "not done"])
+    return rows
+
+
+# ---- The window over AT-SPI ----
+
+class Progress:
+    """The Progress window of a running Numora, found in the accessible tree."""
+
+    def __init__(self, numora):
+        self.numora = numora
+        self.frame = wait_for(self._frame, "the Progress window in the accessible tree")
+        self.objects = list(descendants(self.frame))
+
+    def _frame(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.get_process_id() == self.numora.process.pid:
+                for j in range(app.childCount):
+                    frame = app.getChildAtIndex(j)
+                    if frame is not None and frame.name == TITLE and frame.getState().contains(pyatspi.STATE_SHOWING):
+                        return frame
+        return None
+
+    def find(self, role, name=None):
+        for accessible in self.objects:
+            if accessible.getRoleName() == role and (name is None or accessible.name == name):
+                return accessible
+        raise AssertionError(f"no {role} {name!r} in the Progress window")
+
+    def summary(self):
+        """The window's first text."""
+        for accessible in self.objects:
+            if accessible.getRoleName() == "label":
+                return accessible.name
+        raise AssertionError("the Progress window has no text")
+
+    def facts(self):
+        return self.find("table", FACTS).queryTable()
+
+    def drills(self):
+        return self.find("table", "Drills, newest first").queryTable()
+
+
+def launch(program, data_home):
+    os.environ["XDG_DATA_HOME"] = data_home
+    return Numora(program)
+
+
+def open_with_f2(numora):
+    numora.key("F2")
+    return Progress(numora)
+
+
+def f2_opens_it_and_the_drill_goes_on(program, data_home):
+    numora = launch(program, data_home)
+    try:
+        numora.start_drill()
+        numora.type(str(int(numora.cell(1, 0)) + int(numora.cell(0, 1))))
+        numora.key("Return")
+        wait_for(lambda: numora.cell(1, 1) != "" and numora.entry_text() == "", "the first answer to be taken")
+        progress = open_with_f2(numora)
+        check(progress.summary() == "No sheets yet. Play a sheet in the drill window: its time, and how quickly you answered each sum, will show here.",
+              f"the empty record's summary reads {progress.summary()!r}")
+        # The drill went on: the clock still counts, and the second cell is still the one to answer.
+        before = numora.seconds.name
+        wait_for(lambda: numora.seconds.name != before, "the seconds to go on counting with the Progress window open")
+        check(numora.cell(1, 2) == "", "the second cell changed")
+        # Back in the drill window, the entry box still has the focus and takes the next answer.
+        run("xdotool", "windowfocus", "--sync", str(numora.window_id))
+        wait_for(lambda: run("xdotool", "getwindowfocus").strip() == str(numora.window_id), "the drill window to take the focus back")
+        numora.type(str(int(numora.cell(1, 0)) + int(numora.cell(0, 2))))
+        numora.key("Return")
+        wait_for(lambda: numora.cell(1, 2) != "", "the second answer to be taken")
+    finally:
+        numora.stop()
+
+
+def context_menu_opens_it(program, data_home):
+    numora = launch(program, data_home)
+    try:
+        # The window's background: a corner of the client area where the design puts no control.
+        component = numora.frame.queryComponent()
+        x, y, width, height = component.getExtents(pyatspi.DESKTOP_COORDS)
+        corner = (x + width - 4, y + height - 4)
+        check(component.getAccessibleAtPoint(*corner, pyatspi.DESKTOP_COORDS) is None, "a control lies in the corner")
+        # A right click on a control shows no menu of the window's: Start stays as it was.
+        run("xdotool", "mousemove", "--sync", str(corner[0]), str(corner[1]), "click", "3")
+        # The menu's one item, by its mnemonic.
+        numora.key("p")
+        Progress(numora)
+    finally:
+        numora.stop()
+
+
+def figures_are_the_databases(program, data_home):
+    path = database_path(data_home)
+    make_fixture(path, 300)
+    numora = launch(program, data_home)
+    try:
+        started = time.monotonic()
+        progress = open_with_f2(numora)
+        check(progress.summary() == expected_summary(path, 3), f"the summary reads {progress.summary()!r}, "
+              f"the database gives {expected_summary(path, 3)!r}")
+        facts = progress.facts()
+        check((facts.nRows, facts.nColumns) == (9, 9), f"the table of facts is {facts.nRows} x {facts.nColumns}")
+        want = expected_facts(path)
+        got = {(r, c): facts.getAccessibleAt(r - 1, c - 1).name for r in range(1, 10) for c in range(1, 10)}
+        wrong = {key: (got[key], want[key]) for key in want if got[key] != want[key]}
+        check(not wrong, f"{len(wrong)} fact cells differ from the database (read, computed): {dict(list(wrong.items())[:5])}")
+        check([facts.getColumnHeader(c).name for c in range(9)] == [f"Column digit {c}" for c in range(1, 10)],
+              "the columns' headers are not the column digits")
+        check([facts.getRowHeader(r).name for r in range(9)] == [f"Row digit {r}" for r in range(1, 10)],
+              "the rows' headers are not the row digits")
+        drills = progress.drills()
+        check(drills.nRows == 300, f"the list holds {drills.nRows} drills")
+        got_rows = [[drills.getAccessibleAt(r, c).name for c in range(5)] for r in range(25)]
+        check(got_rows == expected_rows(path, 25), f"the list's first rows read {got_rows[:3]}, "
+              f"the database gives {expected_rows(path, 3)}")
+        # Another length, chosen in the window.
+        combo = progress.find("combo box")
+        combo.queryAction().doAction(0)
+        numora.key("Down", "Return")
+        wait_for(lambda: progress.summary() == expected_summary(path, 5),
+                 lambda: f"the Middle summary {expected_summary(path, 5)!r}, not {progress.summary()!r}")
+        print(f"opened and read in {time.monotonic() - started:.2f} s")
+    finally:
+        numora.stop()
+
+
+def chart_picture(numora):
+    progress = Progress(numora)
+    x, y, width, height = progress.find("filler", "Chart of times").queryComponent().getExtents(pyatspi.DESKTOP_COORDS) \
+        if any(a.name == "Chart of times" and a.getRoleName() == "filler" for a in progress.objects) else \
+        next(a for a in progress.objects if a.name == "Chart of times").queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    with tempfile.NamedTemporaryFile(suffix=".png") as shot:
+        run("import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", shot.name)
+        return open(shot.name, "rb").read()
+
+
+def play_short_sheet(numora):
+    numora.start_drill()
+    for r in range(1, SHORT_ROWS + 1):
+        for c in range(1, COLUMNS + 1):
+            numora.type(str(int(numora.cell(r, 0)) + int(numora.cell(0, c))))
+            numora.key("Return")
+    wait_for(lambda: numora.cell(SHORT_ROWS, COLUMNS) != "", "the last cell to be answered")
+
+
+def chart_changes_when_a_sheet_ends(program, data_home):
+    path = database_path(data_home)
+    make_fixture(path, 40)
+    numora = launch(program, data_home)
+    try:
+        progress = open_with_f2(numora)
+        before_summary = progress.summary()
+        before = chart_picture(numora)
+        run("xdotool", "windowfocus", "--sync", str(numora.window_id))
+        wait_for(lambda: run("xdotool", "getwindowfocus").strip() == str(numora.window_id), "the drill window's focus")
+        play_short_sheet(numora)
+        # The open window shows the new sheet: its summary counts it today, its chart has its mark.
+        wait_for(lambda: progress.summary() != before_summary,
+                 lambda: f"the summary to change from {before_summary!r} after the sheet")
+        check("Today: " in progress.summary(), "the summary lost its words")
+        wait_for(lambda: chart_picture(numora) != before, "the chart's picture to change")
+        check(progress.drills().nRows == 41, f"the list holds {progress.drills().nRows} drills, not 41")
+        check(progress.drills().getAccessibleAt(0, 1).name == "Short" and progress.drills().getAccessibleAt(0, 4).name == "done",
+              "the newest row is not the Short sheet just done")
+    finally:
+        numora.stop()
+
+
+def press(progress, name):
+    button = progress.find("push button", name)
+    button.queryAction().doAction(0)
+
+
+def dialog_of(numora, title):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.get_process_id() == numora.process.pid:
+            for j in range(app.childCount):
+                window = app.getChildAtIndex(j)
+                if window is not None and window.name == title and window.getState().contains(pyatspi.STATE_SHOWING):
+                    return window
+    return None
+
+
+def export_reads_back(program, data_home):
+    path = database_path(data_home)
+    make_fixture(path, 120)
+    numora = launch(program, data_home)
+    target = os.path.join(data_home, "export, one.csv")
+    try:
+        progress = open_with_f2(numora)
+        press(progress, "Export CSV…")
+        wait_for(lambda: dialog_of(numora, "Export CSV"), "the save dialog")
+        numora.key("ctrl+a")
+        numora.type(target)
+        numora.key("Return")
+        wait_for(lambda: os.path.exists(target) and dialog_of(numora, "Export CSV"), "the export and its message")
+        numora.key("Return")
+    finally:
+        numora.stop()
+    with open(target, newline="", encoding="utf-8") as f:
+        drills = list(csv.DictReader(f))
+    db = sqlite3.connect(path)
+    want = db.execute("SELECT id, seconds, done, wrong FROM drill ORDER BY id").fetchall()
+    answers = db.execute("SELECT count(*) FROM answer WHERE ms IS NOT NULL").fetchone()[0] + \
+        db.execute("SELECT count(*) FROM wrong").fetchone()[0]
+    db.close()
+    check(len(drills) == len(want), f"the CSV holds {len(drills)} drills, the database {len(want)}")
+    header = list(drills[0].keys())
+    check(all(str(w[0]) in row.values() and str(w[1]) in row.values() for row, w in zip(drills, want)),
+          f"the CSV's rows are not the database's drills (header {header})")
+    with open(target.replace(".csv", "-answers.csv"), newline="", encoding="utf-8") as f:
+        lines = list(csv.reader(f))
+    check(len(lines) == answers + 1, f"the answers' CSV holds {len(lines) - 1} lines, the database {answers} answers")
+
+
+def forget_empties_it(program, data_home):
+    path = database_path(data_home)
+    make_fixture(path, 60)
+    numora = launch(program, data_home)
+    try:
+        progress = open_with_f2(numora)
+        press(progress, "Forget everything…")
+        box = wait_for(lambda: dialog_of(numora, "Forget everything"), "the confirmation")
+        # Cancel is the default: Escape keeps everything.
+        numora.key("Escape")
+        wait_for(lambda: not dialog_of(numora, "Forget everything"), "the confirmation to close")
+        db = sqlite3.connect(path)
+        check(db.execute("SELECT count(*) FROM drill").fetchone()[0] == 60, "Escape forgot the drills")
+        press(progress, "Forget everything…")
+        box = wait_for(lambda: dialog_of(numora, "Forget everything"), "the confirmation")
+        next(a for a in descendants(box) if a.getRoleName() == "push button" and a.name == "Forget everything").queryAction().doAction(0)
+        wait_for(lambda: progress.summary().startswith("No sheets yet."), lambda: f"the empty record's words, not {progress.summary()!r}")
+        check(db.execute("SELECT count(*) FROM drill").fetchone()[0] == 0, "the database still holds drills")
+        check(db.execute("SELECT count(*) FROM answer").fetchone()[0] == 0, "the database still holds answers")
+        check(progress.drills().nRows == 0, "the list still holds drills")
+        db.close()
+    finally:
+        numora.stop()
+
+
+CASES = {case.__name__: case for case in [
+    f2_opens_it_and_the_drill_goes_on, context_menu_opens_it, figures_are_the_databases,
+    chart_changes_when_a_sheet_ends, export_reads_back, forget_empties_it]}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+        print(f"usage: {sys.argv[0]} PROGRAM {{{','.join(CASES)}}}", file=sys.stderr)
+        return 2
+    program, case = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory() as data_home:
+        try:
+            CASES[case](program, data_home)
+        except (AssertionError, subprocess.SubprocessError, StopIteration) as failure:
+            print(f"FAIL: {case}: {failure!r}", file=sys.stderr)
+            return 1
+    print(f"PASS: {case}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
