@@ -1,5 +1,7 @@
 #include "ticker.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <limits>
 
@@ -32,4 +34,10 @@ void Ticker::fire()
     m_form->advance_time(now());
     // A tick that fired a little early raised nothing, and so no record re-armed it.
     schedule(m_form->next_due());
+}
+
+record::WallTime Ticker::wall_now()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return { now.toMSecsSinceEpoch(), now.offsetFromUtc() / 60 };
 }

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include "record/drill.h"
 #include "runtime/form.h"
 
 class Ticker {
@@ -20,6 +21,8 @@ public:
     void attach(rt::Form& form);
     // Milliseconds on the monotonic clock.
     rt::Millis now() const { return m_clock.elapsed(); }
+    // The wall clock with the local offset from UTC, for the record of a drill.
+    static record::WallTime wall_now();
     // Arms for the form's next due tick (on the ticker's clock), or disarms when none is due.
     void schedule(std::optional<rt::Millis> due);
     void stop() { m_timer.stop(); }

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,13 +35,6 @@ using rt::Kind;
 namespace {
 
 QString qstring(const std::string& text) { return QString::fromStdString(text); }
-
-// The wall clock with its local offset, as the record of a drill takes it.
-record::WallTime wall_clock()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    return { now.toMSecsSinceEpoch(), now.offsetFromUtc() / 60 };
-}
 
 void show_state(const rt::Control& control, QWidget* widget)
 {
@@ -90,7 +82,7 @@ Window::Window()
 {
     const std::string path = record::default_path();
     m_progress_record = {
-        [this, path](progress::Moment now) { return progress::read_record(path, now, m_session, {}); },
+        [this, path](progress::Moment now) { return progress::read_record(path, now, m_session, m_record.writer().trouble()); },
         [path](const std::string& to, const std::string& answers_to) { return progress::export_record(path, to, answers_to); },
         [this, path] {
             m_session.clear();
@@ -265,7 +257,10 @@ void Window::refresh_all()
 
 void Window::update(const rt::Update& update)
 {
-    m_session_recorder.observe(update, wall_clock());
+    // The same moment for the record and for this session's list of drills.
+    const record::WallTime now = Ticker::wall_now();
+    m_record.observe(update, now);
+    m_session_recorder.observe(update, now);
     // The record of start-up comes before the window opens, which renders the form whole; an
     // error of the Load event is shown all the same, and the window then never opens.
     if (!m_form) {
@@ -451,7 +446,13 @@ bool Window::event(QEvent* event)
     // window's first appearance, and the title bar shows it a moment later all the same.
     if (event->type() == QEvent::UpdateRequest && m_form && !m_icon_set) {
         m_icon_set = true;
-        QMetaObject::invokeMethod(this, [this] { setWindowIcon(load_picture(m_form->icon)); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                setWindowIcon(load_picture(m_form->icon));
+                m_record.start();
+            },
+            Qt::QueuedConnection);
     }
     return handled;
 }

@@ -22,6 +22,7 @@
 #include "present/geometry.h"
 #include "present/narration.h"
 #include "progresswindow.h"
+#include "record/keeper.h"
 #include "record/recorder.h"
 #include "runtime/form.h"
 #include "ticker.h"
@@ -92,8 +93,11 @@ private:
     std::unordered_map<const QWidget*, rt::Control*> m_controls;
     Ticker m_ticker;
     Beep m_beep;
+    // The record of the drills, beside the window: it is handed every record and opens its
+    // database once the window has first been drawn.
+    record::Keeper m_record;
     Qt::FocusReason m_focus_reason { Qt::OtherFocusReason }; // why the core's focus moves now
-    bool m_icon_set { false }; // the icon is set once the window has first been drawn
+    bool m_icon_set { false }; // the icon is set, and the record opened, once the window has first been drawn
     // The drills of this session as the record's recorder closes them, for the Progress window
     // (which shows them at once, written yet or not), and how it reads the record.
     std::vector<record::Drill> m_session;

@@ -1,6 +1,7 @@
 #include "store.h"
 
 #include <cstdlib> // std::getenv
+#include <cstring> // std::strerror
 #include <filesystem>
 #include <sqlite3.h>
 
@@ -53,6 +54,16 @@ CREATE INDEX refused_by_drill ON refused (drill);
 )sql",
 };
 static_assert(std::size(migrations) == Store::schema_version);
+
+// SQLite's words for the last error, with the system's where a system call failed.
+std::string why(sqlite3* db)
+{
+    std::string text = sqlite3_errmsg(db);
+    if (const int e = sqlite3_system_errno(db); e != 0 && (sqlite3_errcode(db) == SQLITE_IOERR || sqlite3_errcode(db) == SQLITE_FULL
+                                                     || sqlite3_errcode(db) == SQLITE_CANTOPEN))
+        text += std::string(": ") + std::strerror(e);
+    return text;
+}
 
 // One prepared statement, finalized however the scope is left.
 class Statement {
@@ -108,7 +119,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() { throw Error(m_path + ": " + sqlite3_errmsg(m_db)); }
+    [[noreturn]] void fail() { throw Error(m_path + ": " + why(m_db)); }
     sqlite3* m_db;
     const std::string& m_path;
     sqlite3_stmt* m_stmt { nullptr };
@@ -118,9 +129,8 @@ void exec(sqlite3* db, const char* sql, const std::string& path)
 {
     char* message = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        std::string why = message ? message : sqlite3_errmsg(db);
         sqlite3_free(message);
-        throw Error(path + ": " + why);
+        throw Error(path + ": " + why(db));
     }
 }
 
@@ -169,10 +179,10 @@ Store::Store(const std::string& path)
         throw Error(folder.string() + ": " + ec.message());
     const int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        std::string why = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+        const std::string text = m_db ? why(m_db) : sqlite3_errstr(rc);
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw Error(path + ": " + why);
+        throw Error(path + ": " + text);
     }
     try {
         if (sqlite3_db_readonly(m_db, "main") == 1)

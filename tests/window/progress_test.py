@@ -253,7 +253,6 @@ def context_menu_opens_it(program, data_home):
         x, y, width, height = component.getExtents(pyatspi.DESKTOP_COORDS)
         corner = (x + width - 4, y + height - 4)
         check(component.getAccessibleAtPoint(*corner, pyatspi.DESKTOP_COORDS) is None, "a control lies in the corner")
-        # A right click on a control shows no menu of the window's: Start stays as it was.
         run("xdotool", "mousemove", "--sync", str(corner[0]), str(corner[1]), "click", "3")
         # The menu's one item, by its mnemonic.
         numora.key("p")
@@ -299,9 +298,8 @@ def figures_are_the_databases(program, data_home):
 
 def chart_picture(numora):
     progress = Progress(numora)
-    x, y, width, height = progress.find("filler", "Chart of times").queryComponent().getExtents(pyatspi.DESKTOP_COORDS) \
-        if any(a.name == "Chart of times" and a.getRoleName() == "filler" for a in progress.objects) else \
-        next(a for a in progress.objects if a.name == "Chart of times").queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    chart = next(a for a in progress.objects if a.name == "Chart of times")
+    x, y, width, height = chart.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     with tempfile.NamedTemporaryFile(suffix=".png") as shot:
         run("import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", shot.name)
         return open(shot.name, "rb").read()

@@ -207,6 +207,9 @@ def main():
             server, display = start_xvfb(log)
             environment = {k: v for k, v in os.environ.items() if k not in CLEARED_VARIABLES}
             environment.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime_dir)
+            # The record of the drills that a test plays goes to the session's own folder, never
+            # to the user's.
+            environment["XDG_DATA_HOME"] = os.path.join(runtime_dir, "data")
             if arguments.a11y:
                 environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
                 # The bus launcher keeps whether accessibility is on (a screen reader turns it
