@@ -411,9 +411,28 @@ def forget_empties_it(program, data_home):
         numora.stop()
 
 
+def notice_when_the_record_cannot_be_read(program, data_home):
+    path = database_path(data_home)
+    os.makedirs(os.path.dirname(path))
+    garbage = b"not a database, " * 512
+    with open(path, "wb") as f:
+        f.write(garbage)
+    numora = launch(program, data_home)
+    try:
+        progress = open_with_f2(numora)
+        notices = [a.name for a in progress.objects if a.getRoleName() == "label" and a.name.startswith("Numora cannot read its record")]
+        check(len(notices) == 1 and notices[0].endswith("The drills of this session are kept until Numora closes."),
+              f"the notice reads {notices}")
+        check(progress.summary().startswith("No sheets yet."), f"the summary reads {progress.summary()!r}")
+    finally:
+        numora.stop()
+    with open(path, "rb") as f:
+        check(f.read() == garbage, "the file was changed")
+
+
 CASES = {case.__name__: case for case in [
     f2_opens_it_and_the_drill_goes_on, context_menu_opens_it, figures_are_the_databases,
-    chart_changes_when_a_sheet_ends, export_reads_back, forget_empties_it]}
+    chart_changes_when_a_sheet_ends, export_reads_back, forget_empties_it, notice_when_the_record_cannot_be_read]}
 
 
 def main():
