@@ -55,15 +55,16 @@ FactTable fact_table(const History& history, Moment now, const Palette& palette)
             cell.right = static_cast<int>(times[r][c].size());
             if (cell.wrong > 0)
                 cell.wrong_text = std::to_string(cell.wrong) + " wrong";
+            const std::string sum = std::to_string(r + 1) + " + " + std::to_string(c + 1) + ": ";
             if (times[r][c].empty()) {
                 cell.figure = "–";
-                cell.spoken = cell.wrong > 0 ? "no right answer yet, " + cell.wrong_text : "no answer yet";
+                cell.spoken = sum + (cell.wrong > 0 ? "no right answer yet, " + cell.wrong_text : "no answer yet");
                 cell.look = { palette.empty_cell, palette.text };
                 continue;
             }
             cell.median_ms = lower_median(times[r][c]);
             cell.figure = tenths(*cell.median_ms);
-            cell.spoken = cell.figure + " s" + (cell.wrong > 0 ? ", " + cell.wrong_text : "");
+            cell.spoken = sum + cell.figure + " s" + (cell.wrong > 0 ? ", " + cell.wrong_text : "");
             cell.look = palette.bands[band_of(*cell.median_ms)];
             answered.push_back(&cell);
         }

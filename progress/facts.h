@@ -36,7 +36,9 @@ struct FactCell {
     int wrong { 0 }; // wrong values typed
     std::string figure; // "1.4", or "–" without a right answer
     std::string wrong_text; // "2 wrong", empty without a wrong answer
-    std::string spoken; // the cell in words: "1.4 s, 2 wrong"; "no right answer yet"
+    // The cell in words, with its sum, which a screen reader reading a whole row of the table
+    // would otherwise not tell: "7 + 8: 1.4 s, 2 wrong"; "7 + 8: no answer yet".
+    std::string spoken;
     Band look; // its fill and the colour of its figure
 };
 

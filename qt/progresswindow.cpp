@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "accessible.h"
 #include "chartview.h"
 #include "drilllist.h"
 #include "progress/chart.h"
@@ -57,6 +58,7 @@ ProgressWindow::ProgressWindow(RecordAccess record, QWidget* parent)
     , m_record(std::move(record))
 {
     setWindowTitle(QStringLiteral("Progress — Numora"));
+    accessible::expose_window(this);
     setObjectName(QStringLiteral("progress"));
 
     m_summary = words_label(this);

@@ -129,11 +129,11 @@ TEST(progress_facts, medians_wrong_answers_and_bands_of_the_last_30_days)
     EXPECT_EQ(hard.right, 3);
     EXPECT_EQ(hard.figure, "3.0");
     EXPECT_EQ(hard.wrong_text, "1 wrong");
-    EXPECT_EQ(hard.spoken, "3.0 s, 1 wrong");
+    EXPECT_EQ(hard.spoken, "7 + 8: 3.0 s, 1 wrong");
     EXPECT_EQ(hard.look.back, palette(Theme::Light).bands[4].back); // 3 to 5 s
 
     EXPECT_EQ(table.cell(9, 6).median_ms, 2900); // the lower of 2900 and 3100
-    EXPECT_EQ(table.cell(9, 6).spoken, "2.9 s");
+    EXPECT_EQ(table.cell(9, 6).spoken, "9 + 6: 2.9 s");
     // 3 + 4 counts only this month's 900 ms, not the 9000 ms forty days ago, nor its wrong ones.
     EXPECT_EQ(table.cell(3, 4).median_ms, 900);
     EXPECT_EQ(table.cell(3, 4).wrong, 0);
@@ -145,9 +145,9 @@ TEST(progress_facts, medians_wrong_answers_and_bands_of_the_last_30_days)
     const FactCell& never = table.cell(2, 2);
     EXPECT_FALSE(never.median_ms);
     EXPECT_EQ(never.figure, "–");
-    EXPECT_EQ(never.spoken, "no right answer yet, 2 wrong");
+    EXPECT_EQ(never.spoken, "2 + 2: no right answer yet, 2 wrong");
     EXPECT_EQ(never.look.back, palette(Theme::Light).empty_cell);
-    EXPECT_EQ(table.cell(5, 5).spoken, "no answer yet");
+    EXPECT_EQ(table.cell(5, 5).spoken, "5 + 5: no answer yet");
 
     EXPECT_EQ(slowest_words(table), "Slowest: 7 + 8 (3.0 s), 9 + 6 (2.9 s), 3 + 4 (0.9 s), 1 + 1 (0.7 s).");
     EXPECT_EQ(slowest_words(fact_table(History(), now, palette(Theme::Light))), "Slowest: none yet.");

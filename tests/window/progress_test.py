@@ -156,9 +156,10 @@ def expected_facts(path):
             w = wrong.get((r, c), 0)
             wrong_words = f"{w} wrong"
             if (r, c) in times:
-                cells[r, c] = f"{tenths(lower_median(times[r, c]))} s" + (f", {wrong_words}" if w else "")
+                said = f"{tenths(lower_median(times[r, c]))} s" + (f", {wrong_words}" if w else "")
             else:
-                cells[r, c] = f"no right answer yet, {wrong_words}" if w else "no answer yet"
+                said = f"no right answer yet, {wrong_words}" if w else "no answer yet"
+            cells[r, c] = f"{r} + {c}: {said}"
     return cells
 
 
