@@ -6,5 +6,5 @@ include(${CMAKE_CURRENT_LIST_DIR}/store.cmake)
 
 add_library(numora_progress_reading STATIC ${NUMORA_ROOT}/progress/reading.cpp)
 add_library(numora::progress_reading ALIAS numora_progress_reading)
-target_link_libraries(numora_progress_reading PUBLIC numora::progress numora::store)
+target_link_libraries(numora_progress_reading PUBLIC numora::progress numora::store PRIVATE numora_sqlite3)
 numora_warnings(numora_progress_reading)

@@ -37,7 +37,10 @@ template std::int64_t lower_median<std::int64_t>(std::vector<std::int64_t>&);
 History::History(std::vector<Drill> drills)
     : m_drills(std::move(drills))
 {
-    std::stable_sort(m_drills.begin(), m_drills.end(), [](const Drill& a, const Drill& b) { return a.begun < b.begun; });
+    // The record comes in the order of writing, which is mostly that of beginning already.
+    const auto earlier = [](const Drill& a, const Drill& b) { return a.begun < b.begun; };
+    if (!std::is_sorted(m_drills.begin(), m_drills.end(), earlier))
+        std::stable_sort(m_drills.begin(), m_drills.end(), earlier);
     for (std::size_t i = 0; i < m_drills.size(); ++i)
         if (m_drills[i].done)
             m_done[slot(m_drills[i].length)].push_back(i);

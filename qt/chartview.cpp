@@ -65,7 +65,8 @@ void ChartView::set_layout(std::function<progress::DisplayList(double, double)> 
 
 void ChartView::relayout()
 {
-    if (m_lay_out)
+    // A hidden chart is laid out when it is shown, at the size it is shown at.
+    if (m_lay_out && isVisible())
         m_list = m_lay_out(width(), height());
     update();
 }
@@ -74,6 +75,7 @@ QSize ChartView::sizeHint() const { return { 640, 260 }; }
 QSize ChartView::minimumSizeHint() const { return { 240, 140 }; }
 
 void ChartView::resizeEvent(QResizeEvent*) { relayout(); }
+void ChartView::showEvent(QShowEvent*) { relayout(); }
 
 void ChartView::paintEvent(QPaintEvent*)
 {
