@@ -431,9 +431,42 @@ def notice_when_the_record_cannot_be_read(program, data_home):
         check(f.read() == garbage, "the file was changed")
 
 
+def by_itself_it_follows_the_record(program, data_home):
+    """numora-progress, the desktop entry's action: the Progress window alone, shown anew when a
+    drill is written to the record by another program."""
+    path = database_path(data_home)
+    make_fixture(path, 30)
+    os.environ["XDG_DATA_HOME"] = data_home
+    process = subprocess.Popen([program])
+
+    class Alone:
+        pass
+    alone = Alone()
+    alone.process = process
+    try:
+        progress = Progress(alone)
+        check(progress.drills().nRows == 30, f"the list holds {progress.drills().nRows} drills")
+        check(progress.summary() == expected_summary(path, 3), f"the summary reads {progress.summary()!r}")
+        db = sqlite3.connect(path)
+        now_ms = int(time.time() * 1000)
+        db.execute("INSERT INTO drill (begun, begun_unix_ms, utc_offset_min, rows, col_digits, row_digits, seconds,"
+                   " cells_right, done, stopped, length_changed, wrong, refused) VALUES (?,?,0,3,'1234567891','123',7,30,1,0,0,0,0)",
+                   (iso(now_ms, 0), now_ms))
+        db.commit()
+        db.close()
+        wait_for(lambda: progress.drills().nRows == 31, "the new drill in the list")
+        wait_for(lambda: progress.summary() == expected_summary(path, 3),
+                 lambda: f"the summary {expected_summary(path, 3)!r}, not {progress.summary()!r}")
+        check(progress.summary().startswith("Short: best 7 s"), f"the summary reads {progress.summary()!r}")
+    finally:
+        process.terminate()
+        process.wait(timeout=10)
+
+
 CASES = {case.__name__: case for case in [
     f2_opens_it_and_the_drill_goes_on, context_menu_opens_it, figures_are_the_databases,
-    chart_changes_when_a_sheet_ends, export_reads_back, forget_empties_it, notice_when_the_record_cannot_be_read]}
+    chart_changes_when_a_sheet_ends, export_reads_back, forget_empties_it, notice_when_the_record_cannot_be_read,
+    by_itself_it_follows_the_record]}
 
 
 def main():
