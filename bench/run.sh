@@ -13,7 +13,11 @@
 #      the time to the repainted cell, the check at Enter, and the growth of peak memory
 #   7. start-up under a session bus that accepts and never answers (silent_bus.py), for both
 #      programs: silent throughout (up to 60 s), and closing its connections after 3 s
-#   8. the Progress window opened on a record of 100,000 drills (numora_progress_open,
+#   8. the record of the drills (numora_record_bench, in-process): the last answer of a short
+#      sheet to the repainted window and to the drill in the file, on the results' disk and on
+#      a slow one (slowfs.py: FUSE, each write and sync held 50 ms); and a record of 100,000
+#      drills opened, listed and summed
+#   9. the Progress window opened on a record of 100,000 drills (numora_progress_open,
 #      in-process): reading the record, and the call that opens it to the end of its first paint
 #
 # Runs of the two programs are interleaved (A B A B ...). It prints medians with their range
@@ -29,22 +33,26 @@
 #   --longs N        Starts on "Long" per drill run (default 20)
 #   --clock S        clock run length (default 600); --every S  check period (default 30)
 #   --no-load        skip the clock run under load;  --only LIST  phases, of
-#                    startup,idle,drill,clock,paste,bus,progress (default all)
+#                    startup,idle,drill,clock,paste,bus,record,progress (default all)
 #   --paste-n N      runs of each paste size (default 5)
+#   --record-n N     runs of each record figure (default 7)
 #   --progress-n N   Progress window openings (default 11), each in a fresh process
 #   --build DIR      build folder (default build);   --out DIR  results folder
 #   --numora PATH    the program to measure (default DIR/numora)
+#   --against PATH   measure it against another build of Numora instead of the bare window
+#                    (start-up and memory: a paired before and after)
 #   --no-build       use the programs already in DIR, without configuring or building
 #   --start-with K   what starts a drill: key (Enter, default), space, or click (on Start)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ARGS="$*"
 
-N=15 IDLE_N=3 IDLE_S=60 DRILL_N=3 RUN_S=30 KEYS=20 LONGS=20 CLOCK_S=600 EVERY=30 PASTE_N=5 PROGRESS_N=11
-LOAD=1 ONLY=startup,idle,drill,clock,paste,bus,progress BUILD=build OUT= NUMORA= BUILD_IT=1 START_WITH=key
+N=15 IDLE_N=3 IDLE_S=60 DRILL_N=3 RUN_S=30 KEYS=20 LONGS=20 CLOCK_S=600 EVERY=30 PASTE_N=5 RECORD_N=7 PROGRESS_N=11
+LOAD=1 ONLY=startup,idle,drill,clock,paste,bus,record,progress BUILD=build OUT= NUMORA= BUILD_IT=1 START_WITH=key AGAINST=
 while [ $# -gt 0 ]; do
     case $1 in
-    --quick) N=7 IDLE_N=2 IDLE_S=15 DRILL_N=2 RUN_S=10 KEYS=10 LONGS=10 CLOCK_S=60 EVERY=15 PASTE_N=2 PROGRESS_N=5 ;;
+    --quick) N=7 IDLE_N=2 IDLE_S=15 DRILL_N=2 RUN_S=10 KEYS=10 LONGS=10 CLOCK_S=60 EVERY=15 PASTE_N=2 RECORD_N=3 PROGRESS_N=5 ;;
+    --record-n) RECORD_N=$2; shift ;;
     --paste-n) PASTE_N=$2; shift ;;
     --progress-n) PROGRESS_N=$2; shift ;;
     --n) N=$2; shift ;;
@@ -61,6 +69,7 @@ while [ $# -gt 0 ]; do
     --build) BUILD=$2; shift ;;
     --out) OUT=$2; shift ;;
     --numora) NUMORA=$2; shift ;;
+    --against) AGAINST=$2; shift ;;
     --no-build) BUILD_IT=0 ;;
     --start-with) START_WITH=$2; shift ;;
     -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
@@ -74,7 +83,7 @@ say() { printf '%s\n' "$*" >&2; }
 
 # ---- packages: the program's own (tools/deps.sh), then the benchmark's ----
 bench_packages=(cmake g++ make pkg-config qt6-base-dev fonts-liberation xvfb xauth xdotool
-    libx11-dev libxtst-dev python3 python3-gi python3-pyatspi at-spi2-core dbus stress-ng)
+    libx11-dev libxtst-dev python3 python3-gi python3-pyatspi at-spi2-core dbus stress-ng python3-fusepy)
 [ -x tools/deps.sh ] && tools/deps.sh run
 missing=()
 for p in "${bench_packages[@]}"; do
@@ -96,11 +105,11 @@ fi
 # ---- build: the program, the reference and the observer, same build, same flags ----
 if [ "$BUILD_IT" = 1 ]; then
     cmake -S . -B "$BUILD" -DNUMORA_WERROR=ON >/dev/null
-    cmake --build "$BUILD" -j "$(nproc)" --target numora_reference numora_observer numora_paste numora_progress_open
+    cmake --build "$BUILD" -j "$(nproc)" --target numora_reference numora_observer numora_paste numora_record_bench numora_progress_open
     [ -n "$NUMORA" ] || cmake --build "$BUILD" -j "$(nproc)" --target numora
 fi
 NUMORA=${NUMORA:-$BUILD/numora}
-REFERENCE=$BUILD/numora_reference
+REFERENCE=${AGAINST:-$BUILD/numora_reference}
 OBSERVER=$BUILD/numora_observer
 for f in "$NUMORA" "$REFERENCE" "$OBSERVER"; do
     [ -x "$f" ] || { say "missing $f"; exit 1; }
@@ -108,7 +117,7 @@ done
 NUMORA=$(realpath "$NUMORA") REFERENCE=$(realpath "$REFERENCE") OBSERVER=$(realpath "$OBSERVER")
 
 OUT=${OUT:-$BUILD/bench-results/$(date +%Y%m%d-%H%M%S)}
-mkdir -p "$OUT"/{startup,idle,drill,clock,paste,bus,progress}
+mkdir -p "$OUT"/{startup,idle,drill,clock,paste,bus,record,progress}
 OUT=$(realpath "$OUT")
 
 # ---- a private X display, and a quiet environment for the programs ----
@@ -122,6 +131,8 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+# The record of whatever drill a run plays goes to the run's own folder, never to the user's.
+export XDG_DATA_HOME=$tmp/data
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -br -nolisten tcp -noreset \
     3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb_pid=$!
@@ -148,6 +159,7 @@ unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER QT_ACCESSIBILITY QT_LINUX_ACCESSI
 # reference's label.
 NUMORA_PROBE=138,25,31,25
 REFERENCE_PROBE=104,24,374,27
+[ -n "$AGAINST" ] && REFERENCE_PROBE=$NUMORA_PROBE
 observe() { # observe OUTFILE PROGRAM_KIND OPTIONS...
     local out=$1 kind=$2
     shift 2
@@ -243,6 +255,35 @@ if phase bus; then
     python3 bench/silent_bus.py --limit 60 --closes-after 3 "$NUMORA" "$REFERENCE" >"$OUT/bus/closes.txt" 2>&1 || true
     sed 's/^/  silent: /' "$OUT/bus/silent.txt" >&2
     sed 's/^/  closes after 3 s: /' "$OUT/bus/closes.txt" >&2
+fi
+
+if phase record; then
+    say "== record: $RECORD_N short sheets on this disk and on a slow FUSE one, and 100,000 drills summed"
+    for i in $(seq -w 1 "$RECORD_N"); do
+        XDG_DATA_HOME=$OUT/record/data "$BUILD/numora_record_bench" sheet >"$OUT/record/local_$i.txt" 2>"$OUT/record/local_$i.err" ||
+            say "  sheet run $i failed: $(tail -n1 "$OUT/record/local_$i.err")"
+    done
+    mkdir -p "$OUT/record/slow-back" "$OUT/record/slow"
+    /usr/bin/python3 bench/slowfs.py "$OUT/record/slow-back" "$OUT/record/slow" 50 2>"$OUT/record/slowfs.err" &
+    slowfs_pid=$!
+    for _ in $(seq 100); do mountpoint -q "$OUT/record/slow" && break; sleep 0.1; done
+    if mountpoint -q "$OUT/record/slow"; then
+        for i in $(seq -w 1 "$RECORD_N"); do
+            XDG_DATA_HOME=$OUT/record/slow "$BUILD/numora_record_bench" sheet >"$OUT/record/slow_$i.txt" 2>"$OUT/record/slow_$i.err" ||
+                say "  slow sheet run $i failed: $(tail -n1 "$OUT/record/slow_$i.err")"
+        done
+        fusermount -u "$OUT/record/slow" 2>/dev/null || umount "$OUT/record/slow"
+    else
+        say "  the slow FUSE disk did not mount: $(tail -n1 "$OUT/record/slowfs.err")"
+    fi
+    wait "$slowfs_pid" 2>/dev/null || true
+    for i in $(seq -w 1 "$RECORD_N"); do
+        "$BUILD/numora_record_bench" sum "$OUT/record/many.sqlite" 100000 >"$OUT/record/sum_$i.txt" 2>"$OUT/record/sum_$i.err" ||
+            say "  sum run $i failed: $(tail -n1 "$OUT/record/sum_$i.err")"
+    done
+    rm -f "$OUT/record/many.sqlite"
+    say "  last answer to repainted: $(value repaint_ms "$OUT/record/local_1.txt") ms, written" \
+        "$(value written_ms "$OUT/record/local_1.txt") ms; 100,000 drills $(value open_sum_ms "$OUT/record/sum_1.txt") ms (first runs)"
 fi
 
 if phase progress; then

@@ -206,6 +206,28 @@ def main():
                        f"| {spread(v.get('repaint_ms', []), 2)} | {spread(growth, 1)} | {spread(own, 1)} | {goal} "
                        f"| {'met' if ok else '**MISSED**'} |")
 
+    record = [(where, load(folder, "record", where)[0]) for where in ("local", "slow", "sum")]
+    record = [(where, v) for where, v in record if v]
+    if record:
+        out.append("")
+        out.append("| record of the drills | figure | median [range; IQR] (ms) | goal | verdict |")
+        out.append("|---|---|---|---|---|")
+        names = {"local": "short sheet, this disk", "slow": "short sheet, slow FUSE disk (50 ms a write)",
+                 "sum": "100,000 drills"}
+        for where, v in record:
+            if where == "sum":
+                xs = v.get("open_sum_ms", [])
+                ok = bool(xs) and statistics.median(xs) < 200
+                out.append(f"| {names[where]} | opened, listed and summed | {spread(xs, 1)} | < 200 ms "
+                           f"| {'met' if ok else '**MISSED**'} |")
+                continue
+            xs = v.get("repaint_ms", [])
+            ok = bool(xs) and statistics.median(xs) <= 16
+            out.append(f"| {names[where]} | last Enter to the repainted sheet | {spread(xs, 2)} | ≤ 16 ms (one frame) "
+                       f"| {'met' if ok else '**MISSED**'} |")
+            out.append(f"| {names[where]} | last Enter to the drill in the file | {spread(v.get('written_ms', []), 1)} "
+                       f"| — | |")
+
     # Threads that woke during the windows, for finding where wake-ups come from.
     for phase, prefix in (("idle", "idle"), ("drill", "run")):
         for prog in (a, b):

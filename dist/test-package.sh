@@ -41,7 +41,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 recommends=$(dpkg-deb -f "$deb" Recommends)
 echo "depends: $depends"
 echo "recommends: $recommends"
-for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins libcanberra0 fonts-liberation; do
+for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6 libsqlite3-0 qt6-qpa-plugins libcanberra0 fonts-liberation; do
     grep -q "\b$lib\b" <<<"$depends" || fail "package does not depend on $lib"
 done
 for pkg in libcanberra-pulse sound-theme-freedesktop qt6-wayland; do

@@ -171,12 +171,15 @@ int user_version(sqlite3* db, const std::string& path)
 Store::Store(const std::string& path)
     : m_path(path)
 {
+    // The path is UTF-8 on every system (SQLite takes it so on Windows too).
     std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::filesystem::path folder = std::filesystem::path(std::u8string(path.begin(), path.end())).parent_path();
     if (!folder.empty())
         std::filesystem::create_directories(folder, ec);
-    if (ec)
-        throw Error(folder.string() + ": " + ec.message());
+    if (ec) {
+        const std::u8string name = folder.u8string();
+        throw Error(std::string(name.begin(), name.end()) + ": " + ec.message());
+    }
     const int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string text = m_db ? why(m_db) : sqlite3_errstr(rc);
@@ -190,6 +193,10 @@ Store::Store(const std::string& path)
         // Another window may be writing: wait for it rather than fail.
         sqlite3_busy_timeout(m_db, 5000);
         migrate();
+        // SQLite's rollback journal, not its write-ahead log: the log needs memory shared
+        // through a mapped file, which a network or FUSE file system (a school's home folders)
+        // may not give; the journal needs only file locks. Each drill's transaction is synced
+        // to the disk before it counts as written.
         exec(m_db, "PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL", path);
     } catch (...) {
         sqlite3_close(m_db);
@@ -216,8 +223,6 @@ void Store::migrate()
             if (tables.step() && tables.integer(0) > 0)
                 throw Error(m_path + ": a database that is not Numora's record");
         }
-        // Write-ahead logging: a reader never blocks a writer, and two windows share the file.
-        exec(m_db, "PRAGMA journal_mode = WAL", m_path);
     }
     Transaction t(m_db, m_path);
     version = user_version(m_db, m_path); // another window may have migrated meanwhile
@@ -355,10 +360,11 @@ void Store::forget()
 std::string default_path()
 {
 #ifdef _WIN32
-    const char* local = std::getenv("LOCALAPPDATA");
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
     if (!local || !*local)
         return {};
-    return std::string(local) + "\\Numora\\numora.sqlite";
+    const std::u8string path = (std::filesystem::path(local) / L"Numora" / L"numora.sqlite").u8string();
+    return { path.begin(), path.end() };
 #else
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data && *data == '/') // a relative value is to be ignored

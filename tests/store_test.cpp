@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sqlite3.h>
 #include <thread>
@@ -23,7 +25,7 @@ struct Folder {
     fs::path path;
     Folder()
     {
-        path = fs::temp_directory_path() / ("numora-store-" + std::to_string(::getpid()) + "-"
+        path = fs::temp_directory_path() / ("numora-store-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-"
             + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(path);
         fs::create_directories(path);
@@ -112,7 +114,7 @@ TEST(store, the_schema_is_made_from_every_earlier_version)
                                " (SELECT count(*) FROM drill)", -1, &s, nullptr);
         ASSERT_EQ(sqlite3_step(s), SQLITE_ROW) << e.name;
         EXPECT_EQ(sqlite3_column_int(s, 0), record::Store::schema_version) << e.name;
-        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), "wal") << e.name;
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), "delete") << e.name;
         EXPECT_EQ(sqlite3_column_int(s, 2), 1) << e.name;
         sqlite3_finalize(s);
         sqlite3_close(db);

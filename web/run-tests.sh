@@ -30,7 +30,7 @@ else
     finish
 fi
 
-for file in index.html numora.js numora.wasm beep.js entrybox.js sheetview.js window.js flower.svg warning.svg; do
+for file in index.html numora.js numora.wasm beep.js entrybox.js record.js sheetview.js window.js flower.svg warning.svg; do
     [ -s "$build/$file" ] || fail "build-web/$file is missing"
 done
 
@@ -44,7 +44,7 @@ done < <(timeout 60 node "$build/testing/keys_test.js" 2>&1 || echo "FAIL the ke
 
 # The download: the WebAssembly and every script of the page, each gzipped as a server sends it.
 total=0
-for file in numora.wasm numora.js beep.js entrybox.js sheetview.js window.js; do
+for file in numora.wasm numora.js beep.js entrybox.js record.js sheetview.js window.js; do
     total=$((total + $(gzip -9 -c "$build/$file" | wc -c)))
 done
 kb=$(((total + 512) / 1024))

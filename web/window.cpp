@@ -184,6 +184,7 @@ void Window::write_design(Json& json, const rt::Control& c)
 
 void Window::update(const rt::Update& update)
 {
+    m_record.observe(update, webrecord::wall_now());
     // The record of start-up comes before the window opens, which renders the form whole; an
     // error of the Load event is told all the same, and the window then never opens.
     m_json.clear();

@@ -24,6 +24,8 @@
 #include "entrybox.h"
 #include "json.h"
 #include "present/narration.h"
+#include "record.h"
+#include "record/recorder.h"
 #include "runtime/form.h"
 #include "sheetview.h"
 #include "ticker.h"
@@ -81,4 +83,6 @@ private:
     std::optional<present::Narrator> m_narrator;
     Ticker m_ticker;
     Json m_json;
+    // The record of the drills, beside the window: the page keeps each closed drill.
+    record::Recorder m_record { [](record::Drill d) { webrecord::keep(d); } };
 };

@@ -313,6 +313,7 @@ var Module = {
     numoraApply: (text) => apply(JSON.parse(text)),
     numoraBeep: beep,
     numoraEnded: showEnded,
+    numoraKeep: (text) => record.keep(text),
     onAbort: showFailure,
     // numora.wasm, compiled while it downloads; from a server that does not call it
     // application/wasm, compiled once it is in; and where it cannot be had, the page says so.

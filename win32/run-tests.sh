@@ -344,7 +344,55 @@ check "Tab and Down choose the middle length: the sheet has five rows" \
 
 exit_by_click
 
-# ---- 5. The same window at 144 dots per inch ----
+# ---- 5. The record of the drills, in %LOCALAPPDATA%\Numora\numora.sqlite ----
+
+# Two short sheets played to their end, with the digits of the seeded drills: two done drills
+# in the database that the sqlite3 client reads, each of 30 answer times that add up to the
+# seconds shown within 1 s. (Wine's %LOCALAPPDATA% is a folder of the prefix.)
+local_app_data=$(timeout 60 wine cmd /c echo '%LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
+database=$(timeout 60 winepath -u "$local_app_data\\Numora\\numora.sqlite" 2>/dev/null)
+mapfile -t drill_digits < <(timeout 120 wine "$build/seed_digits.exe" "$seed" 2 2>/dev/null | tr -d '\r')
+if [ -z "$database" ] || [ "${#drill_digits[@]}" -ne 4 ]; then
+    fail "the record's place under %LOCALAPPDATA% ('$local_app_data': '$database') and two drills' digits"
+else
+    rm -f "$database" "$database-wal" "$database-shm"
+    drills_done() { [ "$(sqlite3 "$database" 'SELECT count(*) FROM drill WHERE done' 2>/dev/null)" = "$1" ]; }
+    # play_sheet N: the N-th drill's 30 right answers, typed.
+    play_sheet() {
+        local cols rows keys=() r c
+        read -r -a cols <<<"${drill_digits[$((2 * $1))]}"
+        read -r -a rows <<<"${drill_digits[$((2 * $1 + 1))]}"
+        for r in 0 1 2; do
+            for c in 0 1 2 3 4 5 6 7 8 9; do
+                keys+=($(sed 's/./& /g' <<<"$((rows[r] + cols[c]))") Return)
+            done
+        done
+        xdotool key --delay 30 "${keys[@]}"
+    }
+    # The seconds shown and the sum of the answer times of drill N (1-based), in milliseconds.
+    drill_times() { sqlite3 "$database" "SELECT seconds, (SELECT count(ms) FROM answer WHERE drill = d.id), (SELECT sum(ms) FROM answer WHERE drill = d.id) FROM drill d WHERE id = $1" 2>/dev/null; }
+    times_add_up() {
+        local seconds count sum
+        IFS='|' read -r seconds count sum <<<"$(drill_times "$1")"
+        [ "$count" = 30 ] && [ $((sum - seconds * 1000)) -le 1000 ] && [ $((seconds * 1000 - sum)) -le 1000 ]
+    }
+    launch
+    xdotool key Return
+    until_shown 10 at_least $label3_box red 10 || true
+    play_sheet 0
+    check "a short sheet played to its end is one done drill in %LOCALAPPDATA%\\Numora\\numora.sqlite" until_shown 20 drills_done 1
+    check "its 30 answer times add up to the seconds shown within 1 s ($(drill_times 1))" times_add_up 1
+    xdotool mousemove --sync $((ox + start_x + start_w / 2)) $((oy + start_y + start_h / 2)) click 1
+    until_shown 10 is_colour "$(cell_x 1 5)" "$(cell_y 1 13)" "$highlight" || true
+    # Start leaves the entry box as it was: it still shows the first cell's answer.
+    xdotool key BackSpace BackSpace
+    play_sheet 1
+    check "a second sheet makes two done drills" until_shown 20 drills_done 2
+    check "the second's 30 answer times add up too ($(drill_times 2))" times_add_up 2
+    exit_by_click
+fi
+
+# ---- 6. The same window at 144 dots per inch ----
 
 # Everything scales: the client area, the grid, the fonts. The prefix goes back to 96 after.
 set_dpi 144 || fail "setting the prefix to 144 dots per inch"

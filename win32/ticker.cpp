@@ -21,6 +21,24 @@ rt::Millis Ticker::now() const
     return elapsed / frequency * 1000 + elapsed % frequency * 1000 / frequency;
 }
 
+record::WallTime Ticker::wall_now()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    // 100 ns units since 1601-01-01; 11,644,473,600 s lie between that and 1970-01-01.
+    const auto ticks = (static_cast<long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    const long long unix_ms = ticks / 10'000 - 11'644'473'600'000LL;
+    // The bias is UTC minus local time, in minutes, with the daylight or standard part.
+    TIME_ZONE_INFORMATION zone;
+    const DWORD which = GetTimeZoneInformation(&zone);
+    long bias = zone.Bias;
+    if (which == TIME_ZONE_ID_DAYLIGHT)
+        bias += zone.DaylightBias;
+    else if (which == TIME_ZONE_ID_STANDARD)
+        bias += zone.StandardBias;
+    return { unix_ms, static_cast<std::int32_t>(-bias) };
+}
+
 void Ticker::attach(HWND window, UINT_PTR id)
 {
     stop();

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+#include "record/drill.h"
 #include "runtime/timer.h"
 
 class Ticker {
@@ -23,6 +24,8 @@ public:
 
     // The time now, in milliseconds since the ticker was made.
     rt::Millis now() const;
+    // The wall clock with the local offset from UTC, for the record of a drill.
+    static record::WallTime wall_now();
 
     // The window that receives WM_TIMER with `id`.
     void attach(HWND window, UINT_PTR id);

@@ -132,6 +132,7 @@ void Window::create_window(int show_command)
     m_ticker.schedule(m_form->next_due());
     ShowWindow(m_hwnd, show_command);
     UpdateWindow(m_hwnd);
+    m_record.start();
 }
 
 void Window::create_native(rt::Control& control)
@@ -312,6 +313,7 @@ void Window::paint_picture(Native& native, HDC dc)
 
 void Window::update(const rt::Update& update)
 {
+    m_record.observe(update, Ticker::wall_now());
     // The record of start-up comes before the window exists, which renders the form whole; an
     // error of the Load event waits for show(), which tells it and never makes the window.
     if (!m_hwnd) {

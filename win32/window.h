@@ -38,6 +38,7 @@
 #include "pictures.h"
 #include "present/geometry.h"
 #include "present/narration.h"
+#include "record/keeper.h"
 #include "runtime/form.h"
 #include "runtime/host.h"
 #include "sheetview.h"
@@ -107,6 +108,9 @@ private:
     GdiObjects m_gdi;
     Pictures m_pictures;
     Ticker m_ticker;
+    // The record of the drills, beside the window: handed every record, opened once the window
+    // has first been painted, and written out before the program ends.
+    record::Keeper m_record;
     TypedCharacters m_typed;
     std::vector<std::unique_ptr<Native>> m_natives;
     std::optional<std::string> m_startup_error; // an error of the Load event, told by show()

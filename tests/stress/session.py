@@ -22,6 +22,8 @@ class Session:
             self.env.pop(name, None)
         self.env["QT_QPA_PLATFORM"] = "xcb"
         self.env["XDG_RUNTIME_DIR"] = self.tmp
+        # The record of the drills played goes to the session's folder, never to the user's.
+        self.env["XDG_DATA_HOME"] = os.path.join(self.tmp, "data")
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size, "-nolisten", "tcp"],

@@ -8,7 +8,9 @@ Usage: page_test.py BUILD_FOLDER (the folder that `make web` fills). Prints PASS
 check and ends with "N passed, M failed"."""
 
 import base64
+import json
 import os
+import re
 import sys
 import time
 
@@ -392,6 +394,67 @@ def test_short_sheet(page):
     check("the focus stays in the entry box", page.js("__t.focused()") == "entry")
 
 
+def stored_drills(page):
+    """The drills in the page origin's IndexedDB, read over the DevTools protocol (IndexedDB
+    domain), each turned into JSON by the browser from the stored object itself."""
+    b = page.browser
+    origin = page.server.url.rstrip("/")
+    b.send("IndexedDB.enable")
+    names = b.send("IndexedDB.requestDatabaseNames", securityOrigin=origin)["databaseNames"]
+    if "numora" not in names:
+        return []
+    entries = b.send("IndexedDB.requestData", securityOrigin=origin, databaseName="numora", objectStoreName="drill",
+                     skipCount=0, pageSize=1000)["objectStoreDataEntries"]
+    drills = []
+    for entry in entries:
+        text = b.send("Runtime.callFunctionOn", objectId=entry["value"]["objectId"],
+                      functionDeclaration="function () { return JSON.stringify(this); }", returnByValue=True)
+        drills.append(json.loads(text["result"]["value"]))
+    return drills
+
+
+def test_record(page):
+    """The short sheet just played is one done drill in the page origin's IndexedDB: its 30 answer
+    times add up to the time shown, its digits are the sheet's."""
+    deadline = time.monotonic() + 10
+    drills = stored_drills(page)
+    while not drills and time.monotonic() < deadline:
+        time.sleep(0.1)
+        drills = stored_drills(page)
+    check("one drill is kept in IndexedDB after one sheet", len(drills) == 1, len(drills))
+    if not drills:
+        return
+    d = drills[0]
+    cols, rows = page.digits()
+    shown = int(page.js("__t.seconds()") or 0)
+    times = [a["ms"] for a in d["answers"] if a["ms"] is not None]
+    check("the drill is done, 3 rows, 30 cells right, the seconds shown (%d)" % shown,
+          d["done"] and d["rows"] == 3 and d["cells_right"] == 30 and len(times) == 30 and d["seconds"] == shown,
+          {k: d[k] for k in ("done", "rows", "cells_right", "seconds")})
+    check("its 30 answer times add up to the time shown within 1 s (%d ms)" % sum(times), abs(sum(times) - shown * 1000) <= 1000)
+    check("its digits are the sheet's", d["col_digits"] == "".join(map(str, cols)) and d["row_digits"] == "".join(map(str, rows)),
+          (d["col_digits"], d["row_digits"]))
+    check("its start is local time in ISO 8601 with the offset",
+          re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d", d["begun"]) is not None, d["begun"])
+    # A second sheet, begun and left with one answer by Start, is kept as not done.
+    page.click("button", "Start")
+    page.wait("__t.sheet()[1][1] === '' && __t.focused() === 'entry'")
+    cols, rows = page.digits()
+    # Start leaves the entry box as it was: it still shows the first cell's answer.
+    page.key("Backspace")
+    page.key("Backspace")
+    page.type(str(rows[0] + cols[0]))
+    page.key("Enter")
+    page.wait("__t.selected()[0][1] === 2")
+    page.click("button", "Start")
+    deadline = time.monotonic() + 10
+    while len(stored_drills(page)) < 2 and time.monotonic() < deadline:
+        time.sleep(0.1)
+    drills = stored_drills(page)
+    check("a sheet left after one answer is a second drill, not done, with one cell right",
+          len(drills) == 2 and not drills[1]["done"] and drills[1]["cells_right"] == 1, [(x["done"], x["cells_right"]) for x in drills])
+
+
 def test_refused_and_wrong(page):
     """A letter is refused and a wrong answer wiped, each with the warning sign and a tone that
     the key's user gesture started."""
@@ -630,7 +693,7 @@ def main():
     try:
         page = Page(server)
         try:
-            for test in (test_launch, test_accessibility, test_short_sheet, test_refused_and_wrong,
+            for test in (test_launch, test_accessibility, test_short_sheet, test_record, test_refused_and_wrong,
                          test_keys_paste_and_ime, test_tab_order, test_length_mid_drill, test_stop_and_exit):
                 run_test(test, page)
         finally:
