@@ -16,7 +16,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "window"))
-from progress_test import SCHEMA, iso  # noqa: E402  the schema as the README documents it
+from progress_figures import SCHEMA, iso  # noqa: E402  the schema as the README documents it
 
 
 def main():

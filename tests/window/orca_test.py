@@ -385,7 +385,7 @@ def quiet_under_a_busy_reader(reader, numora):
 
 def with_record(drills):
     """A record of `drills` drills in a data folder of the test's own, for the program started next."""
-    from progress_test import make_fixture, database_path
+    from progress_figures import make_fixture, database_path
     data_home = tempfile.mkdtemp(prefix="numora-record-")
     make_fixture(database_path(data_home), drills)
     os.environ["XDG_DATA_HOME"] = data_home
@@ -394,7 +394,7 @@ def with_record(drills):
 
 def progress_summary(reader, numora):
     """F2 opens the Progress window, whose first words are its title and the summary."""
-    from progress_test import expected_summary
+    from progress_figures import expected_summary
     mark = reader.mark()
     key("F2")
     reader.wait_said(mark, "Progress — Numora frame")
@@ -405,7 +405,7 @@ def progress_fact_cell(reader, numora):
     """A cell of the table of facts is read with its column's header, and a row whole with each
     cell's sum (Orca reads a desktop table's row whole when the row changes, without the row's
     header: the cells' names carry their sums)."""
-    from progress_test import expected_facts
+    from progress_figures import expected_facts
     facts = expected_facts(numora.record)
     key("F2")
     reader.wait_said(0, "Progress — Numora frame")
