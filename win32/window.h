@@ -36,6 +36,7 @@
 #include "gdiobjects.h"
 #include "keys.h"
 #include "pictures.h"
+#include "progresswindow.h"
 #include "present/geometry.h"
 #include "present/narration.h"
 #include "record/keeper.h"
@@ -116,4 +117,8 @@ private:
     std::optional<std::string> m_startup_error; // an error of the Load event, told by show()
     int m_busy { 0 };
     int m_exit_status { 0 };
+    // The Progress window beside the drill window, made when it is first opened (the window
+    // menu's "Progress…" or F2); nothing of the drill changes when it opens.
+    std::unique_ptr<ProgressWindow> m_progress;
+    void open_progress();
 };
