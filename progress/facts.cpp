@@ -77,7 +77,8 @@ FactTable fact_table(const History& history, Moment now, const Palette& palette)
     };
     const std::size_t count = std::min<std::size_t>(5, answered.size());
     std::partial_sort(answered.begin(), answered.begin() + static_cast<std::ptrdiff_t>(count), answered.end(), slower);
-    table.slowest.assign(answered.begin(), answered.begin() + static_cast<std::ptrdiff_t>(count));
+    for (std::size_t i = 0; i < count; ++i)
+        table.slowest.push_back(*answered[i]);
     return table;
 }
 
@@ -87,7 +88,7 @@ std::string slowest_words(const FactTable& table)
         return "Slowest: none yet.";
     std::string words = "Slowest: ";
     for (std::size_t i = 0; i < table.slowest.size(); ++i) {
-        const FactCell& cell = *table.slowest[i];
+        const FactCell& cell = table.slowest[i];
         words += (i ? ", " : "") + std::to_string(cell.row_digit) + " + " + std::to_string(cell.col_digit) + " (" + cell.figure + " s)";
     }
     return words + ".";

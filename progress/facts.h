@@ -46,8 +46,8 @@ struct FactTable {
     // cells[r - 1][c - 1] is row digit r plus column digit c.
     std::array<std::array<FactCell, 9>, 9> cells;
     // The five slowest sums with a right answer, slowest first (by median, then by more wrong
-    // answers, then by row and column digit).
-    std::vector<const FactCell*> slowest;
+    // answers, then by row and column digit); copies, so that the table copies whole.
+    std::vector<FactCell> slowest;
 
     const FactCell& cell(int row_digit, int col_digit) const { return cells[row_digit - 1][col_digit - 1]; }
 };

@@ -150,6 +150,11 @@ TEST(progress_facts, medians_wrong_answers_and_bands_of_the_last_30_days)
     EXPECT_EQ(table.cell(5, 5).spoken, "5 + 5: no answer yet");
 
     EXPECT_EQ(slowest_words(table), "Slowest: 7 + 8 (3.0 s), 9 + 6 (2.9 s), 3 + 4 (0.9 s), 1 + 1 (0.7 s).");
+    // A table kept by a front-end is a copy: the slowest sums go with it (they once pointed
+    // into the table they were computed in).
+    FactTable kept;
+    kept = fact_table(fixture(), now, palette(Theme::Light));
+    EXPECT_EQ(slowest_words(kept), slowest_words(table));
     EXPECT_EQ(slowest_words(fact_table(History(), now, palette(Theme::Light))), "Slowest: none yet.");
 }
 

@@ -85,9 +85,16 @@ progress::Length ProgressWindow::length() const
     return index >= 0 && index < 3 ? progress::lengths[index] : progress::Length::Short;
 }
 
-void ProgressWindow::open_on(progress::Length length, const std::string& trouble)
+void ProgressWindow::record_changed()
+{
+    if (m_hwnd && IsWindowVisible(m_hwnd))
+        read_record();
+}
+
+void ProgressWindow::open_on(progress::Length length, const std::string& trouble, std::vector<record::Drill>* session)
 {
     m_write_trouble = trouble;
+    m_session = session;
     if (m_hwnd && IsWindowVisible(m_hwnd)) {
         SetForegroundWindow(m_hwnd);
         return;
@@ -147,9 +154,9 @@ void ProgressWindow::create()
     m_facts = child(WC_LISTVIEWW, L"", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP | WS_BORDER, id_facts);
     ListView_SetExtendedListViewStyle(m_facts, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
     SetWindowTextW(m_facts, text::widen(progress::fact_table_name).c_str());
-    add_column(m_facts, 0, text::widen(progress::fact_rows_words), 80);
+    add_column(m_facts, 0, L"", 28);
     for (int c = 1; c <= 9; ++c)
-        add_column(m_facts, c, text::widen(std::string(progress::fact_columns_words) + " " + std::to_string(c)), 56);
+        add_column(m_facts, c, std::to_wstring(c), 60);
     for (int r = 1; r <= 9; ++r) {
         const std::wstring row = std::to_wstring(r);
         LVITEMW item {};
@@ -173,7 +180,8 @@ void ProgressWindow::create()
 
 void ProgressWindow::read_record()
 {
-    progress::Reading reading = progress::read_record(record::default_path(), now(), {}, m_write_trouble);
+    progress::Reading reading
+        = progress::read_record(record::default_path(), now(), m_session ? *m_session : std::vector<record::Drill> {}, m_write_trouble);
     ListView_SetItemCountEx(m_drills, 0, 0);
     m_history = progress::History(std::move(reading.drills));
     m_trouble = reading.trouble;
@@ -194,7 +202,7 @@ void ProgressWindow::show_record()
     for (int r = 1; r <= 9; ++r)
         for (int c = 1; c <= 9; ++c) {
             const progress::FactCell& cell = table.cell(r, c);
-            std::wstring words = text::widen(cell.spoken);
+            std::wstring words = text::widen(cell.wrong_text.empty() ? cell.figure : cell.figure + " \u00b7 " + cell.wrong_text);
             ListView_SetItemText(m_facts, r - 1, c, words.data());
         }
     set_text(m_slowest, progress::slowest_words(table));
@@ -221,7 +229,7 @@ void ProgressWindow::lay_out()
     const int chart_height = std::max(px(140), static_cast<int>(client.bottom) - y - lower - buttons - px(12));
     MoveWindow(m_chart, left, y, width, chart_height, TRUE);
     y += chart_height + px(8);
-    const int facts_width = std::min(width / 2, px(80 + 9 * 56 + 8));
+    const int facts_width = std::min(width / 2, px(28 + 9 * 60 + 24));
     MoveWindow(m_facts, left, y, facts_width, lower - px(32), TRUE);
     MoveWindow(m_slowest, left, y + lower - px(28), facts_width, px(24), TRUE);
     MoveWindow(m_drills, left + facts_width + px(12), y, width - facts_width - px(12), lower, TRUE);
@@ -307,6 +315,8 @@ void ProgressWindow::forget()
             L"Forget everything", MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2)
         != IDOK)
         return;
+    if (m_session)
+        m_session->clear();
     if (const auto error = progress::forget_record(record::default_path()))
         MessageBoxW(m_hwnd, text::widen("The record could not be emptied: " + *error + ".").c_str(), L"Forget everything", MB_OK | MB_ICONWARNING);
     read_record();

@@ -11,11 +11,13 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "progress/chart.h"
 #include "progress/facts.h"
 #include "progress/history.h"
 #include "progress/words.h"
+#include "record/drill.h"
 
 class ProgressWindow {
 public:
@@ -24,9 +26,12 @@ public:
     ProgressWindow(const ProgressWindow&) = delete;
     ProgressWindow& operator=(const ProgressWindow&) = delete;
 
-    // Opens the window on `length`, reading the record; when it is open, brings it to the front.
-    // `trouble` is the record writer's line, shown as the notice when the file reads well.
-    void open_on(progress::Length length, const std::string& trouble);
+    // Opens the window on `length`, reading the record and the drills of this session that it
+    // may not hold yet (`session`, which must outlive the window); when it is open, brings it
+    // to the front. `trouble` is the record writer's line, the notice when the file reads well.
+    void open_on(progress::Length length, const std::string& trouble, std::vector<record::Drill>* session);
+    // A drill closed: reads the record anew while the window shows.
+    void record_changed();
     HWND hwnd() const { return m_hwnd; }
 
 private:
@@ -51,6 +56,7 @@ private:
     progress::History m_history;
     progress::Trouble m_trouble { progress::Trouble::None };
     std::string m_detail, m_write_trouble;
+    std::vector<record::Drill>* m_session { nullptr }; // the drill window's, cleared by Forget everything
     progress::DisplayList m_list;
     progress::FactTable m_table; // as last shown, for the cells' colours
 };

@@ -402,6 +402,7 @@ else
         [ "$("${checks[@]}" count "$screen" "$X" "$Y" $((X + WIDTH)) $((Y + HEIGHT)) mark)" -ge 40 ]
     }
     check "its chart shows the two sheets' marks in the core's colour" until_shown 10 marks_shown
+    import -window root "$build/progress-window.png" 2>/dev/null || true
     xdotool key Escape
     check "Escape hides it" until_shown 10 no_progress_window
     xdotool key alt+space

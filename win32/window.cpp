@@ -321,7 +321,10 @@ void Window::paint_picture(Native& native, HDC dc)
 
 void Window::update(const rt::Update& update)
 {
-    m_record.observe(update, Ticker::wall_now());
+    // The same moment for the record and for this session's list of drills.
+    const record::WallTime now = Ticker::wall_now();
+    m_record.observe(update, now);
+    m_session_recorder.observe(update, now);
     // The record of start-up comes before the window exists, which renders the form whole; an
     // error of the Load event waits for show(), which tells it and never makes the window.
     if (!m_hwnd) {
@@ -412,7 +415,7 @@ void Window::open_progress()
     for (const rt::Control* control : m_form->controls())
         if (control->kind() == rt::Kind::Grid)
             length = progress::length_of_rows(static_cast<const rt::FlexGrid*>(control)->Rows() - 1).value_or(length);
-    m_progress->open_on(length, m_record.writer().trouble());
+    m_progress->open_on(length, m_record.writer().trouble(), &m_session);
 }
 
 bool Window::navigate(const MSG& msg)

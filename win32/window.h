@@ -40,6 +40,7 @@
 #include "present/geometry.h"
 #include "present/narration.h"
 #include "record/keeper.h"
+#include "record/recorder.h"
 #include "runtime/form.h"
 #include "runtime/host.h"
 #include "sheetview.h"
@@ -121,4 +122,12 @@ private:
     // menu's "Progress…" or F2); nothing of the drill changes when it opens.
     std::unique_ptr<ProgressWindow> m_progress;
     void open_progress();
+    // The drills of this session as the recorder closes them: the Progress window shows them at
+    // once, written yet or not, and reads the record anew when one closes while it is open.
+    std::vector<record::Drill> m_session;
+    record::Recorder m_session_recorder { [this](record::Drill drill) {
+        m_session.push_back(std::move(drill));
+        if (m_progress)
+            m_progress->record_changed();
+    } };
 };
