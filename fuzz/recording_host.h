@@ -4,11 +4,14 @@
 // so that a stream of a million events runs in bounded memory, and it checks the host contract
 // as the form keeps it: one record per event, handed over once the outermost event has returned,
 // every changed cell inside the grid, the current cell reported with its final place and text,
-// and the focus never told to rest on the grid.
+// and the focus never told to rest on the grid. It also checks the facts that each record
+// states (a wrong answer and a refused key beep; the end of a sheet leaves no tick due) and
+// hands every record to the recorder of the drills, whose every closed drill must be whole.
 
 #include <cstdio>
 #include <string>
 
+#include "record/recorder.h"
 #include "runtime/flexgrid.h"
 #include "runtime/form.h"
 #include "runtime/host.h"
@@ -52,6 +55,16 @@ public:
                 error_text = *update.error;
             ++errors;
         }
+        int beeping = 0;
+        for (const rt::Fact& fact : update.facts) {
+            if (fact.kind == rt::FactKind::Refused || (fact.kind == rt::FactKind::Answered && !fact.right))
+                ++beeping;
+            if (fact.kind == rt::FactKind::SheetDone && update.next_due)
+                broken("the end of the sheet was stated with a tick still due");
+        }
+        if (update.beeps < beeping)
+            broken("a wrong answer or a refused key was stated without its beep");
+        m_recorder.observe(update, { 0, 0 });
     }
 
     void beep() override
@@ -74,6 +87,9 @@ public:
     bool focus_told { false };
     bool ended { false };
 
+    long long drills { 0 };
+    long long drills_done { 0 };
+
 private:
     void broken(const char* what)
     {
@@ -81,6 +97,31 @@ private:
             breach = what;
     }
 
+    // A drill as the recorder closes it: one answer per cell of its sheet, in order, times that
+    // never run backwards, and done only with every cell answered right.
+    void closed(const record::Drill& d)
+    {
+        ++drills;
+        if (d.done())
+            ++drills_done;
+        if ((d.rows != 3 && d.rows != 5 && d.rows != 10) || d.answers.size() != static_cast<std::size_t>(d.rows) * 10
+            || d.col_digits.size() != 10 || d.row_digits.size() != static_cast<std::size_t>(d.rows))
+            broken("a drill was closed with another shape than its sheet's");
+        for (std::size_t i = 0; i < d.answers.size(); ++i) {
+            const record::Answer& a = d.answers[i];
+            if (a.row != static_cast<std::int32_t>(i / 10) + 1 || a.col != static_cast<std::int32_t>(i % 10) + 1)
+                broken("a drill's cells are out of order");
+            if (a.ms && *a.ms < 0)
+                broken("an answer took less than no time");
+            for (const record::Wrong& w : a.wrong)
+                if (w.at_ms < 0)
+                    broken("a wrong value came before Start");
+        }
+        if (!d.answered())
+            broken("a drill without answers was kept");
+    }
+
     const rt::Form* m_form { nullptr };
     const rt::FlexGrid* m_grid { nullptr };
+    record::Recorder m_recorder { [this](record::Drill d) { closed(d); } };
 };
