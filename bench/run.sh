@@ -17,6 +17,8 @@
 #      sheet to the repainted window and to the drill in the file, on the results' disk and on
 #      a slow one (slowfs.py: FUSE, each write and sync held 50 ms); and a record of 100,000
 #      drills opened, listed and summed
+#   9. the Progress window opened on a record of 100,000 drills (numora_progress_open,
+#      in-process): reading the record, and the call that opens it to the end of its first paint
 #
 # Runs of the two programs are interleaved (A B A B ...). It prints medians with their range
 # and interquartile range, and the ratios; the raw figures stay in the results folder. This is
@@ -31,9 +33,10 @@
 #   --longs N        Starts on "Long" per drill run (default 20)
 #   --clock S        clock run length (default 600); --every S  check period (default 30)
 #   --no-load        skip the clock run under load;  --only LIST  phases, of
-#                    startup,idle,drill,clock,paste,bus,record (default all)
+#                    startup,idle,drill,clock,paste,bus,record,progress (default all)
 #   --paste-n N      runs of each paste size (default 5)
 #   --record-n N     runs of each record figure (default 7)
+#   --progress-n N   Progress window openings (default 11), each in a fresh process
 #   --build DIR      build folder (default build);   --out DIR  results folder
 #   --numora PATH    the program to measure (default DIR/numora)
 #   --against PATH   measure it against another build of Numora instead of the bare window
@@ -44,13 +47,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ARGS="$*"
 
-N=15 IDLE_N=3 IDLE_S=60 DRILL_N=3 RUN_S=30 KEYS=20 LONGS=20 CLOCK_S=600 EVERY=30 PASTE_N=5 RECORD_N=7
-LOAD=1 ONLY=startup,idle,drill,clock,paste,bus,record BUILD=build OUT= NUMORA= BUILD_IT=1 START_WITH=key AGAINST=
+N=15 IDLE_N=3 IDLE_S=60 DRILL_N=3 RUN_S=30 KEYS=20 LONGS=20 CLOCK_S=600 EVERY=30 PASTE_N=5 RECORD_N=7 PROGRESS_N=11
+LOAD=1 ONLY=startup,idle,drill,clock,paste,bus,record,progress BUILD=build OUT= NUMORA= BUILD_IT=1 START_WITH=key AGAINST=
 while [ $# -gt 0 ]; do
     case $1 in
-    --quick) N=7 IDLE_N=2 IDLE_S=15 DRILL_N=2 RUN_S=10 KEYS=10 LONGS=10 CLOCK_S=60 EVERY=15 PASTE_N=2 RECORD_N=3 ;;
+    --quick) N=7 IDLE_N=2 IDLE_S=15 DRILL_N=2 RUN_S=10 KEYS=10 LONGS=10 CLOCK_S=60 EVERY=15 PASTE_N=2 RECORD_N=3 PROGRESS_N=5 ;;
     --record-n) RECORD_N=$2; shift ;;
     --paste-n) PASTE_N=$2; shift ;;
+    --progress-n) PROGRESS_N=$2; shift ;;
     --n) N=$2; shift ;;
     --idle-n) IDLE_N=$2; shift ;;
     --idle-s) IDLE_S=$2; shift ;;
@@ -101,7 +105,7 @@ fi
 # ---- build: the program, the reference and the observer, same build, same flags ----
 if [ "$BUILD_IT" = 1 ]; then
     cmake -S . -B "$BUILD" -DNUMORA_WERROR=ON >/dev/null
-    cmake --build "$BUILD" -j "$(nproc)" --target numora_reference numora_observer numora_paste numora_record_bench
+    cmake --build "$BUILD" -j "$(nproc)" --target numora_reference numora_observer numora_paste numora_record_bench numora_progress_open
     [ -n "$NUMORA" ] || cmake --build "$BUILD" -j "$(nproc)" --target numora
 fi
 NUMORA=${NUMORA:-$BUILD/numora}
@@ -113,7 +117,7 @@ done
 NUMORA=$(realpath "$NUMORA") REFERENCE=$(realpath "$REFERENCE") OBSERVER=$(realpath "$OBSERVER")
 
 OUT=${OUT:-$BUILD/bench-results/$(date +%Y%m%d-%H%M%S)}
-mkdir -p "$OUT"/{startup,idle,drill,clock,paste,bus,record}
+mkdir -p "$OUT"/{startup,idle,drill,clock,paste,bus,record,progress}
 OUT=$(realpath "$OUT")
 
 # ---- a private X display, and a quiet environment for the programs ----
@@ -280,6 +284,25 @@ if phase record; then
     rm -f "$OUT/record/many.sqlite"
     say "  last answer to repainted: $(value repaint_ms "$OUT/record/local_1.txt") ms, written" \
         "$(value written_ms "$OUT/record/local_1.txt") ms; 100,000 drills $(value open_sum_ms "$OUT/record/sum_1.txt") ms (first runs)"
+fi
+
+if phase progress; then
+    # The record is made once and kept beside the build: writing it takes half a minute.
+    record="$BUILD/bench-progress/numora.sqlite"
+    [ -s "$record" ] || python3 bench/progress_fixture.py "$record" --drills 100000 --days 3650 >&2
+    say "== progress: the window opened on 100,000 drills, $PROGRESS_N fresh processes"
+    for i in $(seq -w 1 "$PROGRESS_N"); do
+        "$BUILD/numora_progress_open" "$record" >"$OUT/progress/numora_$i.txt" 2>"$OUT/progress/numora_$i.err" ||
+            say "  opening failed: $(tail -n1 "$OUT/progress/numora_$i.err")"
+    done
+    python3 - "$OUT/progress" >&2 <<'PY'
+import glob, statistics, sys
+runs = [dict(line.split() for line in open(f) if len(line.split()) == 2) for f in sorted(glob.glob(sys.argv[1] + "/numora_*.txt"))]
+for name, goal in [("read_ms", ""), ("first_paint_ms", "  (goal < 200 ms)")]:
+    values = [float(run[name]) for run in runs if name in run]
+    if values:
+        print(f"  {name}: median {statistics.median(values):.1f} [{min(values):.1f}-{max(values):.1f}] (n={len(values)}){goal}")
+PY
 fi
 
 python3 bench/stats.py "$OUT" | tee "$OUT/summary.md"

@@ -8,6 +8,8 @@
 #   numora::present  the presentation layer: geometry, look, navigation, accessibility, narration
 #   numora::core     the program on it: the window Form1, the sheet layout and the drill
 #   numora::record   the model of a drill (record/); cmake/store.cmake adds its SQLite store
+#   numora::progress the Progress window's rules: its chart, table of facts and words, from a
+#                    record of drills as plain values
 include_guard(GLOBAL)
 
 get_filename_component(NUMORA_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
@@ -71,3 +73,16 @@ add_library(numora_record STATIC
 add_library(numora::record ALIAS numora_record)
 target_link_libraries(numora_record PUBLIC numora::runtime)
 numora_warnings(numora_record)
+
+add_library(numora_progress STATIC
+    ${NUMORA_ROOT}/progress/chart.cpp
+    ${NUMORA_ROOT}/progress/facts.cpp
+    ${NUMORA_ROOT}/progress/from_record.cpp
+    ${NUMORA_ROOT}/progress/history.cpp
+    ${NUMORA_ROOT}/progress/drills.cpp
+    ${NUMORA_ROOT}/progress/theme.cpp
+    ${NUMORA_ROOT}/progress/words.cpp
+)
+add_library(numora::progress ALIAS numora_progress)
+target_link_libraries(numora_progress PUBLIC numora::record)
+numora_warnings(numora_progress)

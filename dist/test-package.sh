@@ -59,7 +59,10 @@ share=$root/usr/share
 [ -x "$root/usr/bin/numora" ] || fail "no /usr/bin/numora"
 # The installed program reads no variable of its own: the test build's NUMORA_SEED is not in it.
 ! grep -q -a NUMORA_SEED "$root/usr/bin/numora" || fail "/usr/bin/numora holds NUMORA_SEED, which only the test build reads"
-[ "$(ls "$root/usr/bin")" = numora ] || fail "/usr/bin holds more than numora: $(ls "$root/usr/bin")"
+[ "$(ls "$root/usr/bin" | tr '\n' ' ')" = "numora numora-progress " ] ||
+    fail "/usr/bin holds other than numora and numora-progress: $(ls "$root/usr/bin")"
+[ -x "$root/usr/bin/numora-progress" ] || fail "no /usr/bin/numora-progress"
+grep -q '^Exec=numora-progress$' "$share/applications/$id.desktop" || fail "the desktop entry offers no Progress action"
 desktop-file-validate "$share/applications/$id.desktop" || fail "desktop entry"
 report=$(appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml" 2>&1) || fail "metainfo: $report"
 if grep -qE '^(W|E):' <<<"$report"; then fail "metainfo: $report"; fi

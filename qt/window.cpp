@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
@@ -22,6 +23,7 @@
 #include "present/look.h"
 #include "present/input.h"
 #include "pushbutton.h"
+#include "record/store.h"
 #include "radiobutton.h"
 #include "runtime/commandbutton.h"
 #include "runtime/flexgrid.h"
@@ -67,6 +69,15 @@ void show_state(const rt::Control& control, QWidget* widget)
 
 Window::Window()
 {
+    const std::string path = record::default_path();
+    m_progress_record = {
+        [this, path](progress::Moment now) { return progress::read_record(path, now, m_session, m_record.writer().trouble()); },
+        [path](const std::string& to, const std::string& answers_to) { return progress::export_record(path, to, answers_to); },
+        [this, path] {
+            m_session.clear();
+            return progress::forget_record(path);
+        },
+    };
     accessible::expose_window(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { qt_focus_moved(now); });
     m_say_timer = new QTimer(this);
@@ -240,7 +251,10 @@ void Window::refresh_all()
 
 void Window::update(const rt::Update& update)
 {
-    m_record.observe(update, Ticker::wall_now());
+    // The same moment for the record and for this session's list of drills.
+    const record::WallTime now = Ticker::wall_now();
+    m_record.observe(update, now);
+    m_session_recorder.observe(update, now);
     // The record of start-up comes before the window opens, which renders the form whole; an
     // error of the Load event is shown all the same, and the window then never opens.
     if (!m_form) {
@@ -355,6 +369,15 @@ void Window::feed(F&& action)
 
 bool Window::eventFilter(QObject* watched, QEvent* event)
 {
+    // F2 opens the Progress window from wherever the focus is in the drill window: no key that
+    // the drill's key filter takes (every Ctrl+letter is a control code to it, F2 is none).
+    if (event->type() == QEvent::KeyPress && m_form) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F2 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            open_progress();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && m_form) {
         const present::KeyInput key = key_input(*static_cast<QKeyEvent*>(event));
         rt::Control* control = watched->isWidgetType() ? control_of(static_cast<QWidget*>(watched)) : nullptr;
@@ -391,6 +414,44 @@ void Window::closeEvent(QCloseEvent* event)
 {
     feed([](rt::Form& form) { form.close(); });
     event->accept();
+}
+
+// The window's background, where the design has no menu, offers the Progress window; the
+// controls keep theirs (the entry box its edit menu) or none.
+void Window::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_form || childAt(event->pos())) {
+        event->ignore();
+        return;
+    }
+    QMenu menu(this);
+    QAction* progress = menu.addAction(QStringLiteral("&Progress…"));
+    progress->setShortcut(QKeySequence(Qt::Key_F2));
+    connect(progress, &QAction::triggered, this, &Window::open_progress, Qt::QueuedConnection);
+    menu.exec(event->globalPos());
+}
+
+void Window::set_record(RecordAccess record) { m_progress_record = std::move(record); }
+
+void Window::drill_closed(record::Drill drill)
+{
+    m_session.push_back(std::move(drill));
+    if (m_progress)
+        m_progress->record_changed();
+}
+
+void Window::open_progress()
+{
+    if (!m_form || m_form->ended())
+        return;
+    if (!m_progress)
+        m_progress = std::make_unique<ProgressWindow>(m_progress_record);
+    // The drill window's length first: its sheet's answer rows.
+    progress::Length length = progress::Length::Short;
+    for (const rt::Control* control : m_form->controls())
+        if (control->kind() == Kind::Grid)
+            length = progress::length_of_rows(static_cast<const rt::FlexGrid*>(control)->Rows() - 1).value_or(length);
+    m_progress->open_on(length);
 }
 
 bool Window::event(QEvent* event)
@@ -449,6 +510,8 @@ void Window::end_program()
 {
     m_ticker.stop();
     hide();
+    if (m_progress)
+        m_progress->hide();
     // Queued, so that it also ends a program that ends before its event loop runs.
     QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }

@@ -12,6 +12,7 @@
 // and new room shows the window's background.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -21,7 +22,9 @@
 #include "beep.h"
 #include "present/geometry.h"
 #include "present/narration.h"
+#include "progresswindow.h"
 #include "record/keeper.h"
+#include "record/recorder.h"
 #include "runtime/form.h"
 #include "ticker.h"
 
@@ -43,6 +46,14 @@ public:
     // The widget that shows a control (nullptr for a control without one, a timer).
     QWidget* widget_of(const rt::Control& control) const;
 
+    // The Progress window, beside the drill window and never part of it: F2 and the context menu
+    // of the window's background open it, and nothing of the drill changes when it opens. It
+    // shows the record on disk (set_record() may give it another, as the tests do) joined with
+    // the drills that this window closed.
+    void set_record(RecordAccess record);
+    void open_progress();
+    ProgressWindow* progress_window() const { return m_progress.get(); }
+
     // rt::Host
     void update(const rt::Update& update) override;
     void beep() override;
@@ -52,6 +63,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QWidget* build(rt::Control& control);
@@ -89,4 +101,11 @@ private:
     record::Keeper m_record;
     Qt::FocusReason m_focus_reason { Qt::OtherFocusReason }; // why the core's focus moves now
     bool m_icon_set { false }; // the icon is set, and the record opened, once the window has first been drawn
+    // The drills of this session as the record's recorder closes them, for the Progress window
+    // (which shows them at once, written yet or not), and how it reads the record.
+    std::vector<record::Drill> m_session;
+    record::Recorder m_session_recorder { [this](record::Drill drill) { drill_closed(std::move(drill)); } };
+    void drill_closed(record::Drill drill);
+    RecordAccess m_progress_record;
+    std::unique_ptr<ProgressWindow> m_progress; // made when it is first opened
 };

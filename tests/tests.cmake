@@ -13,4 +13,5 @@ set(NUMORA_CORE_TESTS
     facts_test
     recorder_test
     store_test
+    progress_test
 )

@@ -30,7 +30,8 @@ else
     finish
 fi
 
-for file in index.html numora.js numora.wasm beep.js entrybox.js record.js sheetview.js window.js flower.svg warning.svg; do
+for file in index.html numora.js numora.wasm beep.js entrybox.js record.js sheetview.js window.js flower.svg warning.svg \
+    progress.html progress.js progress.wasm progress-page.js progress-link.js; do
     [ -s "$build/$file" ] || fail "build-web/$file is missing"
 done
 

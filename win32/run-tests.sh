@@ -442,6 +442,28 @@ else
     play_sheet 1
     check "a second sheet makes two done drills" until_shown 20 drills_done 2
     check "the second's 30 answer times add up too ($(drill_times 2))" times_add_up 2
+    # The Progress window beside the drill window: F2 opens it, with a chart of the two sheets
+    # drawn with GDI in the core's colours; Escape hides it; the window menu opens it again.
+    progress_id() { xdotool search --onlyvisible --name '^Progress — Numora$' 2>/dev/null | head -1; }
+    progress_window() { [ -n "$(progress_id)" ]; }
+    no_progress_window() { [ -z "$(progress_id)" ]; }
+    xdotool key F2
+    check "F2 opens the Progress window" until_shown 10 progress_window
+    marks_shown() {
+        local X Y WIDTH HEIGHT WINDOW SCREEN
+        eval "$(xdotool getwindowgeometry --shell "$(progress_id)")"
+        [ "$("${checks[@]}" count "$screen" "$X" "$Y" $((X + WIDTH)) $((Y + HEIGHT)) mark)" -ge 40 ]
+    }
+    check "its chart shows the two sheets' marks in the core's colour" until_shown 10 marks_shown
+    import -window root "$build/progress-window.png" 2>/dev/null || true
+    xdotool key Escape
+    check "Escape hides it" until_shown 10 no_progress_window
+    xdotool key alt+space
+    sleep 0.5
+    xdotool key p
+    check "the window menu's Progress… opens it again" until_shown 10 progress_window
+    xdotool key Escape
+    until_shown 10 no_progress_window || true
     exit_by_click
 fi
 

@@ -24,6 +24,9 @@
 
 namespace {
 
+// The window menu's command for the Progress window (below 0xF000, a multiple of 16).
+constexpr UINT progress_command = 0x0100;
+
 constexpr wchar_t window_class[] = L"Numora";
 constexpr wchar_t picture_class[] = L"NumoraPicture";
 constexpr DWORD window_style = WS_OVERLAPPEDWINDOW;
@@ -128,6 +131,11 @@ void Window::create_window(int show_command)
         m_exit_status = 1;
         PostQuitMessage(m_exit_status);
         return;
+    }
+    // The window menu, where desktop programs add their own items, offers the Progress window.
+    if (HMENU menu = GetSystemMenu(m_hwnd, FALSE)) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, progress_command, L"&Progress\u2026\tF2");
     }
     m_gdi.set_dpi(dpi_of(m_hwnd));
     const SIZE outer = outer_size(m_gdi.dpi());
@@ -331,7 +339,10 @@ void Window::paint_picture(Native& native, HDC dc)
 
 void Window::update(const rt::Update& update)
 {
-    m_record.observe(update, Ticker::wall_now());
+    // The same moment for the record and for this session's list of drills.
+    const record::WallTime now = Ticker::wall_now();
+    m_record.observe(update, now);
+    m_session_recorder.observe(update, now);
     // The record of start-up comes before the window exists, which renders the form whole; an
     // error of the Load event waits for show(), which tells it and never makes the window.
     if (!m_hwnd) {
@@ -414,10 +425,29 @@ bool Window::feed(const std::function<void()>& action)
     return ready;
 }
 
+void Window::open_progress()
+{
+    if (!m_form || m_form->ended())
+        return;
+    if (!m_progress)
+        m_progress = std::make_unique<ProgressWindow>(m_instance);
+    // The drill window's length first: its sheet's answer rows.
+    progress::Length length = progress::Length::Short;
+    for (const rt::Control* control : m_form->controls())
+        if (control->kind() == rt::Kind::Grid)
+            length = progress::length_of_rows(static_cast<const rt::FlexGrid*>(control)->Rows() - 1).value_or(length);
+    m_progress->open_on(length, m_record.writer().trouble(), &m_session);
+}
+
 bool Window::navigate(const MSG& msg)
 {
     if (!m_hwnd || (msg.hwnd != m_hwnd && !IsChild(m_hwnd, msg.hwnd)) || !m_form)
         return false;
+    // F2 opens the Progress window: no key that the drill's key filter takes.
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_F2 && !(GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_SHIFT) & 0x8000)) {
+        open_progress();
+        return true;
+    }
     const auto vk = static_cast<std::size_t>(msg.wParam & 0xFF);
     switch (msg.message) {
     case WM_KEYDOWN:
@@ -449,6 +479,9 @@ int Window::run()
     BOOL got;
     while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0 && got != -1) {
         if (navigate(msg))
+            continue;
+        // The Progress window is no form: the dialog manager walks its controls.
+        if (m_progress && m_progress->hwnd() && IsDialogMessageW(m_progress->hwnd(), &msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
@@ -541,6 +574,12 @@ LRESULT Window::handle(UINT message, WPARAM wParam, LPARAM lParam)
         InvalidateRect(m_hwnd, nullptr, TRUE);
         return 0;
     }
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == progress_command) {
+            open_progress();
+            return 0;
+        }
+        break;
     case WM_SYSCOLORCHANGE:
         for (const auto& native : m_natives)
             SendMessageW(native->hwnd, WM_SYSCOLORCHANGE, wParam, lParam);

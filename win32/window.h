@@ -37,9 +37,11 @@
 #include "gdiobjects.h"
 #include "keys.h"
 #include "pictures.h"
+#include "progresswindow.h"
 #include "present/geometry.h"
 #include "present/narration.h"
 #include "record/keeper.h"
+#include "record/recorder.h"
 #include "runtime/form.h"
 #include "runtime/host.h"
 #include "sheetview.h"
@@ -126,4 +128,16 @@ private:
     std::optional<std::string> m_startup_error; // an error of the Load event, told by show()
     int m_busy { 0 };
     int m_exit_status { 0 };
+    // The Progress window beside the drill window, made when it is first opened (the window
+    // menu's "Progress…" or F2); nothing of the drill changes when it opens.
+    std::unique_ptr<ProgressWindow> m_progress;
+    void open_progress();
+    // The drills of this session as the recorder closes them: the Progress window shows them at
+    // once, written yet or not, and reads the record anew when one closes while it is open.
+    std::vector<record::Drill> m_session;
+    record::Recorder m_session_recorder { [this](record::Drill drill) {
+        m_session.push_back(std::move(drill));
+        if (m_progress)
+            m_progress->record_changed();
+    } };
 };

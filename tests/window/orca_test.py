@@ -493,11 +493,57 @@ def restarted_screen_reader_hears_the_task(reader, numora):
     reader.wait_said(mark, numora.place(1, 1))
 
 
+def with_record(drills):
+    """A record of `drills` drills in a data folder of the test's own, for the program started next."""
+    from progress_figures import make_fixture, database_path
+    data_home = tempfile.mkdtemp(prefix="numora-record-")
+    make_fixture(database_path(data_home), drills)
+    os.environ["XDG_DATA_HOME"] = data_home
+    return database_path(data_home)
+
+
+def progress_summary(reader, numora):
+    """F2 opens the Progress window, whose first words are its title and the summary."""
+    from progress_figures import expected_summary
+    mark = reader.mark()
+    key("F2")
+    reader.wait_said(mark, "Progress — Numora frame")
+    reader.wait_said(mark, expected_summary(numora.record, 3))
+
+
+def progress_fact_cell(reader, numora):
+    """A cell of the table of facts is read with its column's header, and a row whole with each
+    cell's sum (Orca reads a desktop table's row whole when the row changes, without the row's
+    header: the cells' names carry their sums)."""
+    from progress_figures import expected_facts
+    facts = expected_facts(numora.record)
+    key("F2")
+    reader.wait_said(0, "Progress — Numora frame")
+    mark = reader.mark()
+    key("Tab", "Tab")  # from the summary past the length to the table
+    reader.wait_said(mark, "Facts: median seconds to the right answer, last 30 days")
+    # Into the first row, which Orca reads whole, each cell with its sum.
+    key("Right")
+    reader.wait_said(mark, ". ".join(facts[1, c] for c in range(1, 10)))
+    # Along the row: the column's header and the cell.
+    mark = reader.mark()
+    key("Right")
+    reader.wait_said(mark, f"Column digit 3 column header {facts[1, 3]}")
+    # Down a row: the new row, whole.
+    mark = reader.mark()
+    key("Down")
+    reader.wait_said(mark, ". ".join(facts[2, c] for c in range(1, 10)))
+
+
 CASES = {case.__name__: case for case in [
     launch, start_on_long_within_a_second, start_again_on_an_answered_long_sheet, right_answer, wrong_answer, refused_key, change_of_length,
     end_of_a_short_sheet, quiet_under_a_busy_reader, word_keys_after_typing,
     tab_into_the_entry_after_a_change_of_length, burst_of_answers_ends_on_the_current_task,
-    where_am_i_and_the_status_bar, restarted_screen_reader_hears_the_task]}
+    where_am_i_and_the_status_bar, restarted_screen_reader_hears_the_task, progress_summary,
+    progress_fact_cell]}
+
+# Cases that play on a record of drills made beforehand.
+RECORD_CASES = {"progress_summary": 200, "progress_fact_cell": 200}
 
 
 def screen_reader_started_later(program):
@@ -548,10 +594,12 @@ def main():
         if case in OWN_SESSION_CASES:
             OWN_SESSION_CASES[case](program)
         else:
+            record = with_record(RECORD_CASES[case]) if case in RECORD_CASES else None
             with screen_reader() as reader:
                 reader.start()
                 mark = reader.mark()
                 with Numora(program) as numora:
+                    numora.record = record
                     reader.wait_said(mark, "Start push button")
                     CASES[case](reader, numora)
                     numora.check_quiet()

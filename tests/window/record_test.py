@@ -155,7 +155,7 @@ def two_windows_at_once(program, folder):
             second.table = second.find("table").queryTable()
             second.entry = second.find("text")
             second.sign = second.find("alert")
-            second.seconds = second.find("label", "100")
+            second.seconds = second.find("status bar", "100")
             # Each window plays one sheet while the other stays open with its record.
             second.play_short_sheet()
             second.wait_for_the_end_of_the_sheet()

@@ -261,7 +261,49 @@ def drill_in_nested_weston(program):
         weston.stop()
 
 
-CASES = {case.__name__: case for case in [headless_window, drill_in_nested_weston, compositor_lost]}
+def progress_in_nested_weston(program):
+    """F2, and the menu of the drill window's background, open the Progress window as a second
+    top-level of the program, which weston shows with its title; Escape closes it again."""
+    import pyatspi
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "stress"))
+    import sheet_reader
+
+    weston = Weston("x11-backend.so", f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}", "--output-count=1")
+    try:
+        numora = Numora(program, weston)
+        try:
+            cx, cy, cw, ch = check_window(numora)
+            ox, oy = x_window_origin("Weston Compositor")
+            xdotool("mousemove", "--sync", str(ox), str(oy))
+            xdotool("mousemove", "--sync", str(ox + OUTPUT[0] - 1), str(oy + OUTPUT[1] - 1))
+            app = sheet_reader.application()
+            start = wait_for(lambda: sheet_reader.find(
+                app, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Start"), "the Start button")
+            wait_for(lambda: start.getState().contains(pyatspi.STATE_FOCUSED), "Start to have the focus")
+
+            def titles():
+                return sorted(t[1] for t in weston.toplevels() if t[0] == numora.process.pid)
+            xdotool("key", "F2")
+            wait_for(lambda: titles() == ["Numora", "Progress — Numora"], lambda: f"the Progress window; weston shows {titles()}")
+            progress = [t for t in weston.toplevels() if t[0] == numora.process.pid and t[1] != "Numora"][0]
+            if progress[2] != APP_ID:
+                raise Failure(f"the Progress window's app id is {progress[2]!r}")
+            xdotool("key", "Escape")
+            wait_for(lambda: titles() == ["Numora"], lambda: f"the Progress window to close; weston shows {titles()}")
+            # The drill window's background, in its content's corner, and the menu's item.
+            xdotool("mousemove", "--sync", str(ox + cx + cw - 4), str(oy + cy + ch - 4), "click", "3")
+            time.sleep(0.3)  # the menu maps on the compositor's next frame; its letter is typed after
+            xdotool("key", "p")
+            wait_for(lambda: titles() == ["Numora", "Progress — Numora"], lambda: f"the Progress window again; weston shows {titles()}")
+            check_silent(numora)
+            print("Progress window on weston: F2, Escape, the background's menu")
+        finally:
+            numora.stop()
+    finally:
+        weston.stop()
+
+
+CASES = {case.__name__: case for case in [headless_window, drill_in_nested_weston, compositor_lost, progress_in_nested_weston]}
 
 
 def main():

@@ -678,6 +678,95 @@ def test_from_a_file(folder):
         browser.close()
 
 
+def test_progress(server):
+    """The Progress page: reached from the drill's page by its link and by F2, it shows for a record
+    of drills put into IndexedDB the summary, the table of facts with its headers and the list that
+    the record gives, computed here from the same drills in SQLite, and its chart as SVG."""
+    import sqlite3
+    import tempfile
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "window"))
+    from progress_figures import expected_facts, expected_rows, expected_summary, make_fixture
+
+    folder = tempfile.mkdtemp(prefix="numora-progress-")
+    path = os.path.join(folder, "numora.sqlite")
+    make_fixture(path, 80)
+    db = sqlite3.connect(path)
+    drills = []
+    for row in db.execute("SELECT id, begun, begun_unix_ms, utc_offset_min, rows, col_digits, row_digits, seconds,"
+                          " cells_right, done, stopped, length_changed, wrong, refused FROM drill ORDER BY id"):
+        keys = ["id", "begun", "begun_unix_ms", "utc_offset_min", "rows", "col_digits", "row_digits", "seconds",
+                "cells_right", "done", "stopped", "length_changed", "wrong", "refused"]
+        drill = dict(zip(keys, row))
+        drill["done"] = bool(drill["done"])
+        cells = {(r, c): {"row": r, "col": c, "ms": ms, "wrong": []}
+                 for r, c, ms in db.execute("SELECT row, col, ms FROM answer WHERE drill = ?", (drill["id"],))}
+        for r, c, at, value in db.execute("SELECT row, col, at_ms, value FROM wrong WHERE drill = ? ORDER BY rowid", (drill["id"],)):
+            cells[r, c]["wrong"].append({"at_ms": at, "value": value})
+        drill["answers"] = list(cells.values())
+        drill["refused_keys"] = []
+        drills.append(drill)
+    db.close()
+
+    page = Page(server)
+    b = page.browser
+    try:
+        link = page.js("(() => { const a = document.querySelector('.beside a'); return a && [a.textContent, a.getAttribute('href')]; })()")
+        check("a link beside the window leads to the Progress page", link == ["Progress", "progress.html"], link)
+        # F2 opens the Progress page in a window of its own; the drill's page stays as it was.
+        before = {t["targetId"] for t in b.send("Target.getTargets")["targetInfos"]}
+        b.send("Input.dispatchKeyEvent", type="rawKeyDown", key="F2", code="F2", windowsVirtualKeyCode=113)
+        b.send("Input.dispatchKeyEvent", type="keyUp", key="F2", code="F2", windowsVirtualKeyCode=113)
+        deadline = time.monotonic() + 10
+        opened = []
+        while not opened and time.monotonic() < deadline:
+            opened = [t for t in b.send("Target.getTargets")["targetInfos"]
+                      if t["targetId"] not in before and t["url"].endswith("progress.html")]
+            time.sleep(0.05)
+        check("F2 opens the Progress page in a window of its own", len(opened) == 1, opened)
+        check("the drill's page keeps its focus on Start", page.js("__t.focused()") == "Start", page.js("__t.focused()"))
+        # The record, put into the origin's IndexedDB as the drill's page keeps it.
+        b.evaluate("""new Promise((resolve, reject) => {
+            const request = indexedDB.open('numora', 1);
+            request.onupgradeneeded = () => request.result.createObjectStore('drill', { keyPath: 'id', autoIncrement: true });
+            request.onsuccess = () => {
+                const t = request.result.transaction('drill', 'readwrite');
+                t.objectStore('drill').clear();
+                for (const d of %s) t.objectStore('drill').add(d);
+                t.oncomplete = () => { request.result.close(); resolve(true); };
+                t.onerror = () => reject(t.error);
+            };
+        })""" % json.dumps(drills), await_promise=True)
+        b.evaluate("window.__replaced = true")
+        b.send("Page.navigate", url=server.url + "progress.html")
+        summary = b.wait_for("!window.__replaced && document.getElementById('facts')?.tBodies[0].rows.length === 9"
+                             " && document.getElementById('summary').textContent", 30)
+        check("the summary is the record's", summary == expected_summary(path, 3), (summary, expected_summary(path, 3)))
+        check("the summary has the focus, the page's first text",
+              b.evaluate("document.activeElement && document.activeElement.id") == "summary")
+        cells = b.evaluate("[...document.getElementById('facts').tBodies[0].rows].map(r => [...r.cells].slice(1).map(c => c.getAttribute('aria-label')))")
+        want = expected_facts(path)
+        differ = [(r + 1, c + 1) for r in range(9) for c in range(9) if cells[r][c] != want[r + 1, c + 1]]
+        check("the 81 fact cells are the record's", not differ, differ[:5])
+        rows = b.evaluate("[...document.getElementById('drills').tBodies[0].rows].slice(0, 20).map(r => [...r.cells].map(c => c.textContent))")
+        check("the list's rows are the record's, newest first", rows == expected_rows(path, 20), rows[:2])
+        shapes = b.evaluate("document.querySelectorAll('#chart rect').length")
+        check("the chart is drawn as SVG (%s rectangles)" % shapes, shapes and shapes > 10)
+        tree = b.send("Accessibility.getFullAXTree")["nodes"]
+        headers = [name(n) for n in tree if role(n) == "columnheader" and name(n).startswith("Column digit")]
+        row_headers = [name(n) for n in tree if role(n) == "rowheader"]
+        check("the table of facts has its column and row headers",
+              headers == ["Column digit %d" % c for c in range(1, 10)] and row_headers == ["Row digit %d" % r for r in range(1, 10)],
+              (headers, row_headers))
+        check("the table of facts is a table named by its caption",
+              any(role(n) == "table" and name(n).startswith("Facts: median seconds") for n in tree))
+        # Another length, chosen on the page.
+        b.evaluate("(() => { const s = document.getElementById('length'); s.value = '5'; s.dispatchEvent(new Event('change')); })()")
+        middle = b.wait_for("document.getElementById('summary').textContent.startsWith('Middle') && document.getElementById('summary').textContent", 5)
+        check("the Middle summary is the record's", middle == expected_summary(path, 5), (middle, expected_summary(path, 5)))
+    finally:
+        page.close()
+
+
 def run_test(test, argument):
     """Runs one test, headed by the first line of its description; a protocol error fails it."""
     print("---- %s" % test.__doc__.split("\n")[0])
@@ -701,7 +790,8 @@ def main():
                 run_test(test, page)
         finally:
             page.close()
-        for test, argument in ((test_zoom_and_dark, server), (test_no_scroll, server), (test_from_a_file, sys.argv[1])):
+        for test, argument in ((test_zoom_and_dark, server), (test_no_scroll, server), (test_from_a_file, sys.argv[1]),
+                               (test_progress, server)):
             run_test(test, argument)
     finally:
         server.close()

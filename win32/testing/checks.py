@@ -138,7 +138,7 @@ def check_pe(path, version, version_text):
     problems = []
     if pe.OPTIONAL_HEADER.Subsystem != 2:
         problems.append("subsystem %d" % pe.OPTIONAL_HEADER.Subsystem)
-    system = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "imm32.dll", "msvcrt.dll",
+    system = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "comdlg32.dll", "imm32.dll", "msvcrt.dll",
               "oleacc.dll", "oleaut32.dll", "ole32.dll"}  # the last three: accessibility (MSAA)
     dlls = {entry.dll.decode().lower() for entry in pe.DIRECTORY_ENTRY_IMPORT}
     if not dlls <= system:
@@ -200,6 +200,8 @@ KINDS = {
     "dark": lambda r, g, b: r < 100 and g < 100 and b < 100,
     # Text in white, as on the highlighted cell.
     "light": lambda r, g, b: r > 200 and g > 200 and b > 200,
+    # A sheet's mark on the Progress window's chart, in the core's light colours.
+    "mark": lambda r, g, b: (r, g, b) == (0x00, 0x72, 0xB2),
 }
 
 

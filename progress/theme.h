@@ -1,0 +1,50 @@
+#pragma once
+
+// The Progress window's colours, in three sets: light, dark and high contrast. The chart's
+// colours are from Okabe and Ito's set, told apart by players with any common colour vision
+// deficiency; the fact table's bands run from quick to slow along the viridis scale, whose
+// lightness falls steadily from band to band, so that they read in order also in grey. High
+// contrast keeps black and white and the brightest pure colours, and bands in grey steps.
+// Every front-end paints with these and picks none of its own.
+
+#include <array>
+#include <cstdint>
+
+namespace progress {
+
+struct Rgb {
+    std::uint8_t r { 0 }, g { 0 }, b { 0 };
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+enum class Theme : std::uint8_t { Light, Dark, HighContrast };
+
+// One band of the fact table: the cell's fill and the colour of the figure written on it.
+struct Band {
+    Rgb back;
+    Rgb fore;
+};
+
+inline constexpr std::size_t band_count = 6;
+
+struct Palette {
+    Rgb back; // the chart's and the table's background
+    Rgb text; // words and figures
+    Rgb axis; // the axes and their ticks
+    Rgb grid; // the lines behind the points
+    Rgb point; // one done sheet
+    Rgb trend; // the median of the last sheets
+    Rgb best; // the mark of the best time
+    Rgb empty_cell; // a sum with no right answer yet
+    std::array<Band, band_count> bands; // quick to slow
+};
+
+const Palette& palette(Theme theme);
+
+// The theme that a desktop calls for: high contrast where the platform says that the player
+// asked for it (or where its window background is pure black under pure white text, as a
+// desktop's high-contrast theme sets them), else dark where its window background is darker
+// than its text.
+Theme theme_for(Rgb window, Rgb text, bool high_contrast_asked);
+
+} // namespace progress
