@@ -11,12 +11,17 @@ over the DevTools protocol. It gates nothing and prints medians with their range
     to the end of the next rendering update after the cell changed (requestAnimationFrame, then
     a message posted from it), and to the change of the cell itself (a mutation observer). The
     reference repaints its label with the key. Each digit is followed, 50 ms later, by a Backspace.
+  - a long paste: --paste-kb KiB of digits pasted with Ctrl+V (a real key event, the clipboard's
+    text) into the entry box during a drill; from the key event to the repainted cell, as for a
+    key, then the same for a digit typed after it; the box is emptied (Ctrl+A, Backspace) between
+    runs. A page that stops at the paste is reported as such.
   - idle with the clock stopped: after Start and Stop (the reference: after load) and 3 s in
     which what loading left to do settles (the compiler's second tier, the collector), for
     --idle-s seconds, the main-thread task time of the page (Performance.getMetrics) and the
     CPU time of every Chromium process (/proc), and the timeouts the page armed meanwhile.
 
-Usage: bench/web.py [--quick] [--n N] [--keys N] [--idle-s S] [--idle-n N] [BUILD_WEB]
+Usage: bench/web.py [--quick] [--n N] [--keys N] [--paste-kb K] [--paste-n N] [--idle-s S] [--idle-n N]
+                    [BUILD_WEB]
 """
 
 import argparse
@@ -139,6 +144,45 @@ class Bench:
         painted = [k["painted"] - k["down"] for k in keys if k["painted"] is not None]
         return changed, painted
 
+    def chord(self, letter, command):
+        b = self.browser
+        keyinfo = dict(key=letter, code="Key" + letter.upper(), windowsVirtualKeyCode=ord(letter.upper()))
+        b.send("Input.dispatchKeyEvent", type="rawKeyDown", modifiers=2, commands=[command], **keyinfo)
+        b.send("Input.dispatchKeyEvent", type="keyUp", modifiers=2, **keyinfo)
+
+    def paste(self, kib, count):
+        """Key to repainted cell, for the paste and for the digit after it: two lists of ms,
+        or None where the page stopped."""
+        b = self.browser
+        b.send("Browser.grantPermissions", permissions=["clipboardReadWrite", "clipboardSanitizedWrite"],
+               origin=self.server.url.rstrip("/"))
+        b.evaluate("navigator.clipboard.writeText('1'.repeat(%d))" % (kib * 1024), True)
+        pastes, after = [], []
+        for _ in range(count):
+            b.evaluate("__probe.keys.length = 0")
+            self.chord("v", "paste")
+            if not b.wait_for("__probe.keys[0] && __probe.keys[0].painted !== null"
+                              " || !!document.querySelector('[role=alert]')", 60, 0.01):
+                return None
+            if b.evaluate("!!document.querySelector('[role=alert]')"):
+                return None
+            time.sleep(0.3)
+            keyinfo = dict(key="5", code="Digit5", windowsVirtualKeyCode=53)
+            b.send("Input.dispatchKeyEvent", type="keyDown", text="5", **keyinfo)
+            b.send("Input.dispatchKeyEvent", type="keyUp", **keyinfo)
+            b.wait_for("__probe.keys[1] && __probe.keys[1].painted !== null", 30, 0.01)
+            keys = b.evaluate("__probe.keys")
+            pastes.append(keys[0]["painted"] - keys[0]["down"])
+            if len(keys) > 1 and keys[1]["painted"] is not None:
+                after.append(keys[1]["painted"] - keys[1]["down"])
+            self.chord("a", "selectAll")
+            keyinfo = dict(key="Backspace", code="Backspace", windowsVirtualKeyCode=8)
+            b.send("Input.dispatchKeyEvent", type="rawKeyDown", **keyinfo)
+            b.send("Input.dispatchKeyEvent", type="keyUp", **keyinfo)
+            b.wait_for("__t.entry().value === ''", 30)
+            time.sleep(0.3)
+        return pastes, after
+
     def idle(self, seconds):
         b = self.browser
 
@@ -165,11 +209,13 @@ def main():
     parser.add_argument("--quick", action="store_true")
     parser.add_argument("--n", type=int, default=21)
     parser.add_argument("--keys", type=int, default=60)
+    parser.add_argument("--paste-kb", type=int, default=1024)
+    parser.add_argument("--paste-n", type=int, default=5)
     parser.add_argument("--idle-s", type=float, default=30)
     parser.add_argument("--idle-n", type=int, default=2)
     args = parser.parse_args()
     if args.quick:
-        args.n, args.keys, args.idle_s, args.idle_n = 7, 20, 10, 1
+        args.n, args.keys, args.paste_n, args.idle_s, args.idle_n = 7, 20, 3, 10, 1
 
     folder = tempfile.mkdtemp(prefix="numora-web-bench-")
     for name in os.listdir(args.build):
@@ -194,6 +240,7 @@ def main():
         b.wait_for("__t.focused() === 'entry'", 5)
         b.evaluate("__probe.keys.length = 0")
         numora_keys = bench.keys(args.keys)
+        pasted = bench.paste(args.paste_kb, args.paste_n)
         bench.open(*REFERENCE)
         reference_keys = bench.keys(args.keys)
 
@@ -222,6 +269,11 @@ def main():
         statistics.median(pairs), min(pairs), max(pairs)))
     print("| key to the changed cell (DOM), ms | %s | %s | |" % (median_range(numora_keys[0]), median_range(reference_keys[0])))
     print("| key to the repainted cell, ms | %s | %s | |" % (median_range(numora_keys[1]), median_range(reference_keys[1])))
+    if pasted is None:
+        print("| paste of %d KiB to the repainted cell, ms (goal < 100) | the page stopped | | |" % args.paste_kb)
+    else:
+        print("| paste of %d KiB to the repainted cell, ms (goal < 100) | %s | | |" % (args.paste_kb, median_range(pasted[0])))
+        print("| the key after it to the repainted cell, ms (goal < 16) | %s | | |" % median_range(pasted[1]))
     for i, label in enumerate(["page main-thread task time", "all Chromium processes' CPU time"]):
         print("| idle %g s, clock stopped: %s, ms | %s | %s | |" % (
             args.idle_s, label, median_range([r[i] for r in idle["numora"]]), median_range([r[i] for r in idle["reference"]])))

@@ -31,7 +31,8 @@ struct Outcome {
 // Runs each code through the filter (the form's KeyPress) in turn.
 Outcome filter(const std::vector<std::int16_t>& codes, const std::function<std::int16_t(std::int16_t)>& key_filter);
 
-// The members of the box's view: text, caret, alignment and the input method's setting.
-void write_view(Json& json, const rt::TextBox& box);
+// The members of the box's view: alignment and the input method's setting, and the text and
+// caret unless `with_text` is false (the page's box holds the text already).
+void write_view(Json& json, const rt::TextBox& box, bool with_text);
 
 } // namespace entrybox

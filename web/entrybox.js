@@ -21,15 +21,17 @@ class EntryBox {
         // (It does so a frame or two after the change: the page holds its place for a moment.)
         // Keys typed in quick succession keep the place from before the first of them.
         input.addEventListener('beforeinput', () => {
+            this.selectionBefore = input.selectionStart;
             if (!(performance.now() < this.holdUntil)) this.scroll = [window.scrollX, window.scrollY];
             this.holdUntil = performance.now() + 250;
         });
         window.addEventListener('scroll', () => {
             if (this.scroll && performance.now() < this.holdUntil) window.scrollTo(this.scroll[0], this.scroll[1]);
         });
+        this.value = ''; // the text that the core holds, as the box last showed it
         input.addEventListener('input', (event) => {
             if (this.composing || event.isComposing) return;
-            core.edit(id, input.value);
+            this.changed(core);
         });
         input.addEventListener('compositionstart', () => {
             this.composing = true;
@@ -37,7 +39,7 @@ class EntryBox {
         input.addEventListener('compositionend', () => {
             this.composing = false;
             if (this.imeOff) core.refresh(id);
-            else core.edit(id, input.value);
+            else this.changed(core);
         });
     }
 
@@ -49,16 +51,48 @@ class EntryBox {
         // A numeric keyboard, where the device has an on-screen one: no input method comes up.
         this.input.inputMode = view.imeOff ? 'numeric' : 'text';
         this.input.style.textAlign = view.h;
+        if (view.text === undefined) return; // the box holds the core's text
+        this.value = view.text;
         if (this.input.value !== view.text) {
             this.input.value = view.text;
             this.input.setSelectionRange(view.caret, view.caret);
         }
     }
 
+    // Hands the core the player's change of the text as an edit: the part between what stayed
+    // the same at the start and at the end. The caret after the change tells where to look, so
+    // that a key typed into a long text costs no scan of it.
+    changed(core) {
+        const before = this.value;
+        const after = this.input.value;
+        if (before === after) return;
+        const shorter = Math.min(before.length, after.length);
+        // The change starts at the selection's start before it or at the caret after it,
+        // whichever comes first, and ends at the caret after it; each guess is checked, and a
+        // wrong one costs a scan of the text.
+        const caret = this.input.selectionEnd ?? after.length;
+        let start = Math.min(this.selectionBefore ?? 0, this.input.selectionStart ?? 0, shorter);
+        this.selectionBefore = undefined;
+        if (before.slice(0, start) !== after.slice(0, start)) start = 0;
+        while (start < shorter && before.charCodeAt(start) === after.charCodeAt(start)) ++start;
+        const room = shorter - start;
+        let end = Math.max(0, Math.min(after.length - caret, room)); // the units unchanged at the end
+        if (before.slice(before.length - end) !== after.slice(after.length - end)) end = 0;
+        while (end < room && before.charCodeAt(before.length - end - 1) === after.charCodeAt(after.length - end - 1)) ++end;
+        // Never between the halves of a surrogate pair.
+        const high = (code) => code >= 0xd800 && code <= 0xdbff;
+        const low = (code) => code >= 0xdc00 && code <= 0xdfff;
+        if (start > 0 && high(before.charCodeAt(start - 1))) --start;
+        if (end > 0 && low(before.charCodeAt(before.length - end))) --end;
+        this.value = after;
+        core.edit(this.id, start, before.length - start - end, after.slice(start, after.length - end));
+    }
+
     // Puts the filter's replacement where the key would have typed, as the player's own edit.
     insert(text, core) {
         const input = this.input;
+        this.selectionBefore = input.selectionStart;
         input.setRangeText(text, input.selectionStart, input.selectionEnd, 'end');
-        core.edit(this.id, input.value);
+        this.changed(core);
     }
 }

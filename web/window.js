@@ -5,27 +5,44 @@
 // radio buttons in a fieldset, a text input, labels, and a table for the sheet.
 'use strict';
 
-// The core's way in. Strings go over as UTF-8 in the core's memory.
+// The core's way in. Strings go over as UTF-8 in the core's memory, which grows as a long paste
+// needs; a text is encoded straight into it. A call that fails (the core aborted, or a fault in
+// it) stops the program and the page says what happened (showStopped).
 const core = {
     withText(text, call) {
-        const size = Module.lengthBytesUTF8(text) + 1;
+        const size = text.length * 3 + 1; // UTF-8 takes at most three bytes per UTF-16 unit
         const pointer = Module._malloc(size);
-        Module.stringToUTF8(text, pointer, size);
+        const written = new TextEncoder().encodeInto(text, Module.HEAPU8.subarray(pointer, pointer + size - 1)).written;
+        Module.HEAPU8[pointer + written] = 0;
         try {
             return call(pointer);
         } finally {
             Module._free(pointer);
         }
     },
-    start: () => Module._numora_start(),
-    click: (id) => Module._numora_click(id),
-    focus: (id) => Module._numora_focus(id),
-    gridPress: (id, x, y) => Module._numora_grid_press(id, x, y),
-    edit: (id, text) => core.withText(text, (pointer) => Module._numora_edit(id, pointer)),
-    refresh: (id) => Module._numora_refresh(id),
-    keyDown: (id, key, modifiers) => core.withText(key, (pointer) => Module._numora_key_down(id, pointer, modifiers)),
-    replacement: () => Module.UTF8ToString(Module._numora_replacement()),
+    guarded(call) {
+        return (...args) => {
+            if (page.stopped || !Module.ready) return 0;
+            try {
+                return call(...args);
+            } catch (error) {
+                showStopped(error);
+                return 0;
+            }
+        };
+    },
 };
+Object.assign(core, {
+    start: core.guarded(() => Module._numora_start()),
+    click: core.guarded((id) => Module._numora_click(id)),
+    focus: core.guarded((id) => Module._numora_focus(id)),
+    gridPress: core.guarded((id, x, y) => Module._numora_grid_press(id, x, y)),
+    // The player's edit: `removed` UTF-16 units at `at` replaced by `text`.
+    edit: core.guarded((id, at, removed, text) => core.withText(text, (pointer) => Module._numora_edit(id, at, removed, pointer))),
+    refresh: core.guarded((id) => Module._numora_refresh(id)),
+    keyDown: core.guarded((id, key, modifiers) => core.withText(key, (pointer) => Module._numora_key_down(id, pointer, modifiers))),
+    replacement: core.guarded(() => Module.UTF8ToString(Module._numora_replacement())),
+});
 
 // The open window: one entry per control, in the core's order of creation.
 const page = {
@@ -253,18 +270,39 @@ function showEnded() {
     again.focus({ preventScroll: true });
 }
 
-// The program could not start: its WebAssembly did not load (a page opened from a file, which a
-// browser does not let fetch it) or the browser has none.
+// The program could not start: numora.wasm could not be had (the server has none, a browser
+// that loads no file beside a page opened from a file) or the browser runs no WebAssembly.
 function showFailure(what) {
+    if (page.stopped) return;
+    page.stopped = true;
     const root = document.getElementById('numora');
     root.className = 'ended';
     root.removeAttribute('style');
     const message = document.createElement('p');
     message.setAttribute('role', 'alert');
-    message.textContent = location.protocol === 'file:'
-        ? 'Numora could not start: a browser loads its numora.wasm only from a web server (make web-run serves it).'
-        : 'Numora could not start: ' + what;
+    message.textContent = 'Numora could not start: ' + what;
     root.replaceChildren(message);
+}
+
+// The program stopped while it ran (it aborted, out of memory or at a fault): the page says what
+// happened and offers a restart, which loads the page anew, so that nothing of the broken run is
+// kept.
+function showStopped(what) {
+    if (page.stopped) return;
+    page.stopped = true;
+    const root = document.getElementById('numora');
+    root.className = 'ended';
+    root.removeAttribute('style');
+    const message = document.createElement('p');
+    message.setAttribute('role', 'alert');
+    message.textContent = 'Numora stopped: ' + (what instanceof Error ? what.message : String(what));
+    const again = document.createElement('button');
+    again.type = 'button';
+    again.textContent = 'Restart Numora';
+    again.addEventListener('click', () => location.reload());
+    root.replaceChildren(message, again);
+    page.controls = [];
+    again.focus();
 }
 
 // ---- Input ----
@@ -313,15 +351,33 @@ var Module = {
     numoraApply: (text) => apply(JSON.parse(text)),
     numoraBeep: beep,
     numoraEnded: showEnded,
-    onAbort: showFailure,
+    onRuntimeInitialized() {
+        Module.ready = true;
+    },
+    // An abort before the window opened kept the program from starting; after, it stopped it.
+    onAbort: (what) => (Module.ready && page.root ? showStopped(what) : showFailure(String(what))),
     // numora.wasm, compiled while it downloads; from a server that does not call it
-    // application/wasm, compiled once it is in; and where it cannot be had, the page says so.
+    // application/wasm, compiled once it is in; and where it cannot be had, the page says why.
     instantiateWasm(imports, receive) {
         const file = 'numora.wasm';
-        WebAssembly.instantiateStreaming(fetch(file), imports)
-            .catch(() => fetch(file).then((response) => response.arrayBuffer())
-                .then((bytes) => WebAssembly.instantiate(bytes, imports)))
-            .then((result) => receive(result.instance, result.module), (error) => showFailure(String(error)));
+        const bytes = () => fetch(file).then((response) => {
+            if (!response.ok) throw new Error(file + ' was not found (' + response.status + ' ' + response.statusText + ')');
+            return response.arrayBuffer();
+        });
+        fetch(file)
+            .then((response) => {
+                if (!response.ok) throw new Error(file + ' was not found (' + response.status + ' ' + response.statusText + ')');
+                return WebAssembly.instantiateStreaming(response, imports).catch(() => bytes()
+                    .then((buffer) => WebAssembly.instantiate(buffer, imports)));
+            })
+            .catch((error) => {
+                if (location.protocol !== 'file:' || /not found/.test(error.message)) throw error;
+                // A page opened from a file: some browsers load no file beside it.
+                throw new Error('this browser loads no numora.wasm beside a page opened from a file;'
+                    + ' open it in one that does (Firefox) or from a web server (make web-run serves it).');
+            })
+            .then((result) => receive(result.instance, result.module),
+                (error) => showFailure(error instanceof Error ? error.message : String(error)));
         return {};
     },
 };

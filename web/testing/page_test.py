@@ -4,8 +4,8 @@ input events (Input.dispatchKeyEvent, Input.dispatchMouseEvent) and read back fr
 screenshots and from the accessibility tree, as a player and a screen reader read it. The digits
 of each drill are read off the sheet, as a player reads them.
 
-Usage: page_test.py BUILD_FOLDER (the folder that `make web` fills). Prints PASS or FAIL per
-check and ends with "N passed, M failed"."""
+Usage: page_test.py BUILD_FOLDER [TEST...] (the folder that `make web` fills; the tests by
+name, all of them without). Prints PASS or FAIL per check and ends with "N passed, M failed"."""
 
 import base64
 import os
@@ -75,6 +75,7 @@ KEYS = {
     "ArrowUp": dict(key="ArrowUp", code="ArrowUp", windowsVirtualKeyCode=38),
     "PageDown": dict(key="PageDown", code="PageDown", windowsVirtualKeyCode=34),
     "End": dict(key="End", code="End", windowsVirtualKeyCode=35),
+    "Home": dict(key="Home", code="Home", windowsVirtualKeyCode=36),
     # The keypad with Num Lock off: its 3 is Page Down, its 2 the Down arrow.
     "Numpad3-off": dict(key="PageDown", code="Numpad3", windowsVirtualKeyCode=34, location=3),
     "Numpad2-off": dict(key="ArrowDown", code="Numpad2", windowsVirtualKeyCode=40, location=3),
@@ -479,6 +480,53 @@ def test_keys_paste_and_ime(page):
     check("the composition beeped nothing", page.js("__tones.length") == tones)
 
 
+def paste(page, text_expression):
+    """Puts the text of a page expression on the clipboard and pastes it with Ctrl+V."""
+    b = page.browser
+    b.send("Browser.grantPermissions", permissions=["clipboardReadWrite", "clipboardSanitizedWrite"],
+           origin=page.server.url.rstrip("/"))
+    b.evaluate("navigator.clipboard.writeText(%s)" % text_expression, True)
+    b.send("Input.dispatchKeyEvent", type="rawKeyDown", modifiers=CTRL, key="v", code="KeyV",
+           windowsVirtualKeyCode=86, commands=["paste"])
+    b.send("Input.dispatchKeyEvent", type="keyUp", modifiers=CTRL, key="v", code="KeyV", windowsVirtualKeyCode=86)
+
+
+def test_long_paste(page):
+    """Pastes of a megabyte and of ten go into the entry box and its cell, keys go on after them,
+    and a wrong answer wipes them; an abort of the program says what happened and restarts it."""
+    page.load()
+    page.key("Enter")
+    page.wait("__t.focused() === 'entry'")
+    mib = 1 << 20
+    paste(page, "'1'.repeat(%d)" % mib)
+    pasted = page.wait("__t.entry().value.length === %d && __t.sheet()[1][1].startsWith('111')" % mib, 20)
+    check("a paste of 1 MiB fills the entry box, and its cell shows its start",
+          pasted, page.js("[__t.entry().value.length, __t.sheet()[1][1].slice(0, 8), document.querySelector('[role=alert]')?.textContent]"))
+    page.key("2")
+    page.key("Home")
+    page.key("3")
+    state = page.js("""(() => { const v = __t.entry().value, cell = __t.sheet()[1][1];
+        return [v.length, v[0], v.slice(-1), cell.length > 0 && (v.startsWith(cell) || v.endsWith(cell))]; })()""")
+    check("keys typed after it go in at the caret, a 2 at the end and a 3 at the start; the cell shows a part",
+          state == [mib + 2, "3", "2", True], state)
+    paste(page, "'4'.repeat(%d)" % (10 * mib))
+    pasted = page.wait("__t.entry().value.length === %d" % (11 * mib + 2), 60)
+    check("a paste of 10 MiB more goes in too", pasted and not page.js("!!document.querySelector('[role=alert]')"),
+          page.js("[__t.entry().value.length, document.querySelector('[role=alert]')?.textContent]"))
+    page.key("Enter")
+    state = page.js("[__t.entry().value, __t.sheet()[1][1], __t.shown(document.querySelector('#numora img'))]")
+    check("Enter wipes the long wrong answer from the box and the cell and shows the sign", state == ["", "", True], state)
+
+    page.js("(() => { try { Module.abort('a fault in the core'); } catch (error) { /* thrown to the caller */ } })()")
+    said = page.wait("document.querySelector('#numora [role=alert]')?.textContent")
+    check("an abort while it runs: the page says that Numora stopped, and why, and offers a restart",
+          said == "Numora stopped: a fault in the core" and page.js("__t.focused()") == "Restart Numora", said)
+    page.browser.evaluate("window.__replaced = true")
+    page.click("button", "Restart Numora")
+    fresh = page.wait("!window.__replaced && window.__t && __t.focused() === 'Start'", 30)
+    check("Restart loads Numora anew, in its design state", fresh and page.js("__t.entry().value") == "")
+
+
 def test_no_scroll(server):
     """In a view a little shorter than the window, so that the page could scroll, no key of the
     drill scrolls or zooms it: digits, the keypad's digits and Enter, the keypad's keys with Num
@@ -614,6 +662,8 @@ def test_from_a_file(folder):
 
 def run_test(test, argument):
     """Runs one test, headed by the first line of its description; a protocol error fails it."""
+    if len(sys.argv) > 2 and test.__name__ not in sys.argv[2:]:
+        return
     print("---- %s" % test.__doc__.split("\n")[0])
     try:
         test(argument)
@@ -622,7 +672,7 @@ def run_test(test, argument):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2:
         print(__doc__)
         return 2
     server = Server(sys.argv[1])
@@ -631,7 +681,7 @@ def main():
         page = Page(server)
         try:
             for test in (test_launch, test_accessibility, test_short_sheet, test_refused_and_wrong,
-                         test_keys_paste_and_ime, test_tab_order, test_length_mid_drill, test_stop_and_exit):
+                         test_keys_paste_and_ime, test_long_paste, test_tab_order, test_length_mid_drill, test_stop_and_exit):
                 run_test(test, page)
         finally:
             page.close()
