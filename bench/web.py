@@ -14,7 +14,8 @@ over the DevTools protocol. It gates nothing and prints medians with their range
   - a long paste: --paste-kb KiB of digits pasted with Ctrl+V (a real key event, the clipboard's
     text) into the entry box during a drill; from the key event to the repainted cell, as for a
     key, then the same for a digit typed after it; the box is emptied (Ctrl+A, Backspace) between
-    runs. A page that stops at the paste is reported as such.
+    runs. A page that stops at the paste is reported as such. The floor beside it: the browser's
+    own text input on a page of its own (bench/web-input-reference.html), with the same paste.
   - idle with the clock stopped: after Start and Stop (the reference: after load) and 3 s in
     which what loading left to do settles (the compiler's second tier, the collector), for
     --idle-s seconds, the main-thread task time of the page (Performance.getMetrics) and the
@@ -60,7 +61,8 @@ PROBE = """
         });
         observer.observe(watched, { childList: true, characterData: true, subtree: true });
     }, true);
-    probe.watched = () => document.querySelector('#numora table') || document.getElementById('label');
+    probe.watched = () => document.querySelector('#numora table') || document.getElementById('label')
+        || document.getElementById('cell');
 })();
 """
 
@@ -105,6 +107,7 @@ class Bench:
         b.send("Performance.enable")
         b.send("Network.enable")
         b.send("Network.setCacheDisabled", cacheDisabled=True)
+        b.send("Emulation.setFocusEmulationEnabled", enabled=True)
         b.send("Page.addScriptToEvaluateOnNewDocument", source=HARNESS + PROBE)
 
     def close(self):
@@ -179,7 +182,7 @@ class Bench:
             keyinfo = dict(key="Backspace", code="Backspace", windowsVirtualKeyCode=8)
             b.send("Input.dispatchKeyEvent", type="rawKeyDown", **keyinfo)
             b.send("Input.dispatchKeyEvent", type="keyUp", **keyinfo)
-            b.wait_for("__t.entry().value === ''", 30)
+            b.wait_for("(document.querySelector('#numora input') || document.getElementById('entry')).value === ''", 30)
             time.sleep(0.3)
         return pastes, after
 
@@ -201,6 +204,7 @@ class Bench:
 
 NUMORA = ("index.html", "window.__t && __t.focused() === 'Start'")
 REFERENCE = ("web-reference.html", "!!document.getElementById('label')")
+INPUT_REFERENCE = ("web-input-reference.html", "document.activeElement === document.getElementById('entry')")
 
 
 def main():
@@ -222,6 +226,7 @@ def main():
         if os.path.isfile(os.path.join(args.build, name)):
             os.symlink(os.path.join(args.build, name), os.path.join(folder, name))
     shutil.copy(os.path.join(here, "web-reference.html"), folder)
+    shutil.copy(os.path.join(here, "web-input-reference.html"), folder)
     bench = Bench(folder)
     results = {"numora": {}, "reference": {}}
     try:
@@ -241,6 +246,8 @@ def main():
         b.evaluate("__probe.keys.length = 0")
         numora_keys = bench.keys(args.keys)
         pasted = bench.paste(args.paste_kb, args.paste_n)
+        bench.open(*INPUT_REFERENCE)
+        input_pasted = bench.paste(args.paste_kb, args.paste_n)
         bench.open(*REFERENCE)
         reference_keys = bench.keys(args.keys)
 
@@ -269,11 +276,12 @@ def main():
         statistics.median(pairs), min(pairs), max(pairs)))
     print("| key to the changed cell (DOM), ms | %s | %s | |" % (median_range(numora_keys[0]), median_range(reference_keys[0])))
     print("| key to the repainted cell, ms | %s | %s | |" % (median_range(numora_keys[1]), median_range(reference_keys[1])))
-    if pasted is None:
-        print("| paste of %d KiB to the repainted cell, ms (goal < 100) | the page stopped | | |" % args.paste_kb)
-    else:
-        print("| paste of %d KiB to the repainted cell, ms (goal < 100) | %s | | |" % (args.paste_kb, median_range(pasted[0])))
-        print("| the key after it to the repainted cell, ms (goal < 16) | %s | | |" % median_range(pasted[1]))
+    def shown(result, i):
+        return "the page stopped" if result is None else median_range(result[i])
+
+    print("| paste of %d KiB to the repainted cell, ms (goal < 100; reference: the browser's own input) | %s | %s | |" % (
+        args.paste_kb, shown(pasted, 0), shown(input_pasted, 0)))
+    print("| the key after it to the repainted cell, ms (goal < 16) | %s | %s | |" % (shown(pasted, 1), shown(input_pasted, 1)))
     for i, label in enumerate(["page main-thread task time", "all Chromium processes' CPU time"]):
         print("| idle %g s, clock stopped: %s, ms | %s | %s | |" % (
             args.idle_s, label, median_range([r[i] for r in idle["numora"]]), median_range([r[i] for r in idle["reference"]])))

@@ -112,7 +112,7 @@ void Window::open(rt::Form& form)
     m_json.key("rect");
     write_rect(m_json, present::client_rect(form, css_pixels));
     m_json.key("font").value(css_font(form.font));
-    m_json.key("back").value(css_colour(form.BackColor));
+    m_json.key("back").value(css_face_colour(form.BackColor));
     m_json.key("fore").value(css_colour(form.ForeColor));
     m_json.key("controls").begin_array();
     for (const rt::Control* c : form.controls())
@@ -165,7 +165,9 @@ void Window::write_design(Json& json, const rt::Control& c)
     json.key("rect");
     write_rect(json, present::control_rect(c, css_pixels));
     json.key("font").value(css_font(c.font));
-    json.key("back").value(css_colour(c.BackColor));
+    json.key("back").value(c.kind() == Kind::CommandButton || c.kind() == Kind::TextBox || c.kind() == Kind::Grid
+            ? css_colour(c.BackColor)
+            : css_face_colour(c.BackColor));
     json.key("fore").value(css_colour(c.ForeColor));
     if (const rt::Label* label = present::label_for(*m_form, c))
         json.key("label").value(id_of(label));

@@ -174,6 +174,16 @@ def rgb(colour, over=(255, 255, 255)):
     return tuple(round(values[i] * alpha + over[i] * (1 - alpha)) for i in range(3))
 
 
+def contrast(a, b):
+    """The WCAG contrast ratio of two sRGB colours."""
+    def luminance(c):
+        v = [x / 255 for x in c]
+        v = [x / 12.92 if x <= 0.04045 else ((x + 0.055) / 1.055) ** 2.4 for x in v]
+        return 0.2126 * v[0] + 0.7152 * v[1] + 0.0722 * v[2]
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
 def near(a, b, tolerance=2):
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
@@ -311,6 +321,46 @@ def test_zoom_and_dark(server):
         check("in a dark scheme the window's face and the answer cells turn dark",
               lightness(dark[0]) < 128 < lightness(light[0]) and dark[2] == dark[1] and lightness(dark[1]) < 64,
               (light, dark))
+    finally:
+        page.close()
+
+
+def test_colour_schemes(server):
+    """In forced colours the current cell shows in the system's selection colours; in a dark
+    scheme the seconds are readable (WCAG AA for their large bold text); in a light scheme they
+    keep the design's red on the button face."""
+    page = Page(server)
+    try:
+        b = page.browser
+        current = "document.querySelectorAll('#numora tr')[1].children[1]"
+        answer = "document.querySelectorAll('#numora tr')[2].children[2]"
+        b.send("Emulation.setEmulatedMedia", features=[{"name": "forced-colors", "value": "active"}])
+        page.wait("matchMedia('(forced-colors: active)').matches")
+        image = page.screenshot()
+        at = [round(v) for v in page.js("__t.centre(%s)" % current)]
+        off = [round(v) for v in page.js("__t.centre(%s)" % answer)]
+        look = page.js("[getComputedStyle(%s).backgroundColor, getComputedStyle(%s).color, __t.resolve('Highlight'),"
+                       " __t.resolve('HighlightText')]" % (current, current))
+        shown, other = image.pixel(at[0] + 8, at[1]), image.pixel(*off)
+        check("in forced colours the current cell is drawn in the system's selection colours, apart from the others",
+              look[0] == look[2] and look[1] == look[3] and contrast(rgb(look[0]), rgb(look[1])) >= 4.5
+              and contrast(shown, other) >= 1.5, (look, shown, other))
+        b.send("Emulation.setEmulatedMedia", features=[{"name": "forced-colors", "value": "none"},
+                                                       {"name": "prefers-color-scheme", "value": "dark"}])
+        page.wait("matchMedia('(prefers-color-scheme: dark)').matches")
+        page.key("Enter")
+        page.wait("__t.seconds() !== null")
+        seconds = "[...document.querySelectorAll('#numora span')].find((e) => e.style.color === 'rgb(255, 0, 0)')"
+        colours = page.js("[getComputedStyle(%s).color, getComputedStyle(%s).backgroundColor]" % (seconds, seconds))
+        ratio = contrast(rgb(colours[0]), rgb(colours[1]))
+        check("in a dark scheme the seconds stand at %.2f:1 against the face, at least 3:1 for large text" % ratio,
+              ratio >= 3, colours)
+        b.send("Emulation.setEmulatedMedia", features=[{"name": "prefers-color-scheme", "value": "light"}])
+        page.wait("matchMedia('(prefers-color-scheme: light)').matches")
+        colours = page.js("[getComputedStyle(%s).color, getComputedStyle(%s).backgroundColor, __t.resolve('ButtonFace')]"
+                          % (seconds, seconds))
+        check("in a light scheme the seconds are the design's red on the button face",
+              colours[0] == "rgb(255, 0, 0)" and colours[1] == colours[2], colours)
     finally:
         page.close()
 
@@ -685,7 +735,7 @@ def main():
                 run_test(test, page)
         finally:
             page.close()
-        for test, argument in ((test_zoom_and_dark, server), (test_no_scroll, server), (test_from_a_file, sys.argv[1])):
+        for test, argument in ((test_zoom_and_dark, server), (test_colour_schemes, server), (test_no_scroll, server), (test_from_a_file, sys.argv[1])):
             run_test(test, argument)
     finally:
         server.close()
