@@ -3,10 +3,11 @@
 // The entry box: a text input of the page. Every character typed into it passes the core's key
 // filter first, which may discard it or put another in its place; every change that the player
 // makes to the text (typing, pasting, dropping, the context menu) reaches the form as an edit;
-// the text that the core sets reaches the page through the box's view. Composed text (an input
-// method) is refused while the box keeps its input method off: the page puts the form's text
-// back when a composition ends, so no character arrives without passing the key filter. The
-// caret, the selection and the clipboard stay the browser's.
+// the text that the core sets reaches the page through the box's view. Text typed without a key
+// (a phone's keyboard, an input method while the box keeps it off) passes the same filter a
+// character at a time (entrybox.js): the page puts the form's text back when a composition ends
+// and inserts what passed, so no character arrives without passing the key filter, and none
+// passes it twice. The caret, the selection and the clipboard stay the browser's.
 
 #include <cstdint>
 #include <functional>

@@ -2,9 +2,10 @@
 // window forwards each key, see window.js); every change that the player makes to its text
 // (typing, pasting, dropping, deleting, the context menu) reaches the core as an edit, which
 // mirrors it into the sheet like any other; the text that the core sets comes in through show().
-// Composed text is refused: while an input method composes, nothing reaches the core, and when
-// the composition ends the box is handed the core's text again. The caret, the selection and
-// the clipboard stay the browser's.
+// Text that comes without a key (a phone's keyboard, an input method) passes the same filter, a
+// character at a time: while an input method composes, nothing reaches the core; when the
+// composition ends the box is handed the core's text again and the composed characters that pass
+// the filter go in. The caret, the selection and the clipboard stay the browser's.
 'use strict';
 
 class EntryBox {
@@ -16,17 +17,17 @@ class EntryBox {
         input.autocomplete = 'off';
         input.spellcheck = false;
         input.setAttribute('autocapitalize', 'off');
-        // The browser scrolls a caret that it cannot see into view as the box's text changes;
-        // the page stays where the player put it, with the sheet, which shows the entry too.
-        // (It does so a frame or two after the change: the page holds its place for a moment.)
-        // Keys typed in quick succession keep the place from before the first of them.
-        input.addEventListener('beforeinput', () => {
+        // A character that no key of the page's own brought (a phone's keyboard sends key code
+        // 229 and then the text) passes the core's key filter here, once, as the key's would
+        // have; a key's character passed it at its keydown (window.js), which noted it in
+        // `keyPassed`.
+        input.addEventListener('beforeinput', (event) => {
             this.selectionBefore = input.selectionStart;
-            if (!(performance.now() < this.holdUntil)) this.scroll = [window.scrollX, window.scrollY];
-            this.holdUntil = performance.now() + 250;
-        });
-        window.addEventListener('scroll', () => {
-            if (this.scroll && performance.now() < this.holdUntil) window.scrollTo(this.scroll[0], this.scroll[1]);
+            const passed = this.keyPassed;
+            this.keyPassed = undefined;
+            if (event.inputType !== 'insertText' || !event.data || event.data === passed || !event.cancelable) return;
+            event.preventDefault();
+            this.insert(this.filtered(event.data, core), core);
         });
         this.value = ''; // the text that the core holds, as the box last showed it
         input.addEventListener('input', (event) => {
@@ -35,11 +36,20 @@ class EntryBox {
         });
         input.addEventListener('compositionstart', () => {
             this.composing = true;
+            this.composedAt = [input.selectionStart, input.selectionEnd];
         });
-        input.addEventListener('compositionend', () => {
+        input.addEventListener('compositionend', (event) => {
             this.composing = false;
-            if (this.imeOff) core.refresh(id);
-            else this.changed(core);
+            if (!this.imeOff) {
+                this.changed(core);
+                return;
+            }
+            // The composed text goes through the key filter as typed characters do, in place of
+            // what the composition showed.
+            core.refresh(id);
+            input.setSelectionRange(this.composedAt[0], this.composedAt[1]);
+            const text = this.filtered(event.data || '', core);
+            if (text) this.insert(text, core);
         });
     }
 
@@ -86,6 +96,18 @@ class EntryBox {
         if (end > 0 && low(before.charCodeAt(before.length - end))) --end;
         this.value = after;
         core.edit(this.id, start, before.length - start - end, after.slice(start, after.length - end));
+    }
+
+    // The characters of `text` that pass the core's key filter, each as the key that types it
+    // would, or what the filter puts in their place.
+    filtered(text, core) {
+        let passed = '';
+        for (const character of text) {
+            const action = core.keyDown(this.id, character, 0);
+            if (action === 0) passed += character;
+            else if (action === 2) passed += core.replacement();
+        }
+        return passed;
     }
 
     // Puts the filter's replacement where the key would have typed, as the player's own edit.

@@ -167,6 +167,8 @@ function show(id, view) {
     const control = page.controls[id];
     const element = control && control.element;
     if (!element) return;
+    // A picture that comes into sight (the warning sign) is brought into view with the focus.
+    if (control.kind === 'picture' && element.hidden && view.visible) page.revealed = element;
     element.hidden = !view.visible;
     if (view.role) element.setAttribute('role', view.role);
     if (view.name !== undefined) rename(id, view.name);
@@ -222,7 +224,8 @@ function applyFocus(id) {
     const control = page.controls[id];
     const target = control && control.focus;
     if (target) {
-        if (document.activeElement !== target) target.focus({ preventScroll: true });
+        // Into view, where a zoom or a small screen leaves it outside.
+        if (document.activeElement !== target) target.focus();
     } else if (document.activeElement && page.root.contains(document.activeElement)) {
         document.activeElement.blur();
     }
@@ -240,7 +243,13 @@ function apply(record) {
         if (record.say) say(record.say);
         if (record.error) page.error = record.error;
         if (record.ended) page.ended = true;
+        if (page.revealed) {
+            const near = { block: 'nearest', inline: 'nearest' };
+            page.revealed.scrollIntoView(near);
+            if (document.activeElement && page.root.contains(document.activeElement)) document.activeElement.scrollIntoView(near);
+        }
     } finally {
+        page.revealed = null;
         page.applying = false;
     }
 }
@@ -267,7 +276,7 @@ function showEnded() {
     });
     root.replaceChildren(message, again);
     page.controls = [];
-    again.focus({ preventScroll: true });
+    again.focus();
 }
 
 // The program could not start: numora.wasm could not be had (the server has none, a browser
@@ -325,6 +334,7 @@ document.addEventListener('keydown', (event) => {
     const action = core.keyDown(id, event.key, modifiersOf(event));
     if (action === 1 || action === 2) event.preventDefault();
     if (action === 2) page.controls[id].entry.insert(core.replacement(), core);
+    if (action === 0 && page.controls[id] && page.controls[id].entry) page.controls[id].entry.keyPassed = event.key;
     if (action !== 0 || !scrolling.has(event.key)) return;
     const control = page.controls[id];
     const inEntry = control && control.entry;

@@ -92,7 +92,7 @@ SHIFT, CTRL = 8, 2  # the protocol's modifier bits
 class Page:
     """One Chromium showing Numora's page."""
 
-    def __init__(self, server, width=640, height=480):
+    def __init__(self, server, width=640, height=480, mobile=False):
         self.server = server
         self.browser = Browser(width, height)
         b = self.browser
@@ -100,7 +100,10 @@ class Page:
         b.send("Runtime.enable")
         b.send("Page.addScriptToEvaluateOnNewDocument", source=HARNESS)
         # A view of exactly this many CSS pixels (a headless window's own view is smaller).
-        b.send("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=False)
+        b.send("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=2 if mobile else 1,
+               mobile=mobile)
+        if mobile:
+            b.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         self.load()
 
     def load(self):
@@ -521,13 +524,17 @@ def test_keys_paste_and_ime(page):
     b.send("Input.imeSetComposition", text="\uff17", selectionStart=1, selectionEnd=1)
     composing = page.js("__t.sheet()[1][1]")
     b.send("Input.insertText", text="\uff17")
-    time.sleep(0.1)
-    state = page.js("[__t.entry().value, __t.sheet()[1][1]]")
-    check("text composed by an input method never reaches the cell and is taken out of the box",
-          composing == "" and state == ["", ""], (composing, state))
+    page.wait("__tones.length > %d" % tones, 3)
+    state = page.js("[__t.entry().value, __t.sheet()[1][1], __t.shown(document.querySelector('#numora img')), __tones.length]")
+    check("a composed full-width 7 never reaches the cell while composed, and the key filter refuses it with the sign"
+          " and a tone", composing == "" and state == ["", "", True, tones + 1], (composing, state))
+    b.send("Input.imeSetComposition", text="7", selectionStart=1, selectionEnd=1)
+    b.send("Input.insertText", text="7")
+    page.wait("__t.entry().value === '7'", 3)
+    state = page.js("[__t.entry().value, __t.sheet()[1][1], __tones.length]")
+    check("a composed digit passes the filter into the box and the cell", state == ["7", "7", tones + 1], state)
     page.type("1")
-    check("after the composition the keys type again", page.js("[__t.entry().value, __t.sheet()[1][1]]") == ["1", "1"])
-    check("the composition beeped nothing", page.js("__tones.length") == tones)
+    check("after the composition the keys type again", page.js("[__t.entry().value, __t.sheet()[1][1]]") == ["71", "71"])
 
 
 def paste(page, text_expression):
@@ -577,6 +584,87 @@ def test_long_paste(page):
     check("Restart loads Numora anew, in its design state", fresh and page.js("__t.entry().value") == "")
 
 
+IN_VIEW = """((element) => { const r = element.getBoundingClientRect(), v = visualViewport;
+    return r.width > 0 && r.left >= v.offsetLeft - 1 && r.top >= v.offsetTop - 1
+        && r.right <= v.offsetLeft + v.width + 1 && r.bottom <= v.offsetTop + v.height + 1; })"""
+
+
+def tap(page, x, y):
+    """A touch on the screen at a point of the page's view, put down and lifted; the screen shows
+    the visual viewport, which a phone may have moved within the view."""
+    b = page.browser
+    dx, dy = page.js("[visualViewport.offsetLeft, visualViewport.offsetTop]")
+    x, y = x - dx, y - dy
+    b.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+    b.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+
+def phone_keys(page, text):
+    """Characters from a phone's keyboard: each key reports code 229 and its text comes apart."""
+    b = page.browser
+    for c in text:
+        b.send("Input.dispatchKeyEvent", type="rawKeyDown", key="Unidentified", windowsVirtualKeyCode=229)
+        b.send("Input.insertText", text=c)
+        b.send("Input.dispatchKeyEvent", type="keyUp", key="Unidentified", windowsVirtualKeyCode=229)
+
+
+def test_zoom_and_phone(server):
+    """At 200 % and 400 % zoom (a 640 x 480 window: 320 x 240 and 160 x 120 CSS pixels) Start
+    brings the entry box into view and a refused key the warning sign beside it. On a 360 px
+    phone a touch plays the drill, and the phone's keyboard (key code 229, then the text) goes
+    through the same key filter as a key: a refused character beeps and shows the sign, a digit
+    goes in once."""
+    for zoom, (width, height) in ((200, (320, 240)), (400, (160, 120))):
+        page = Page(server, width, height)
+        try:
+            page.key("Enter")
+            page.wait("__t.focused() === 'entry'")
+            shown = page.wait("%s(__t.entry())" % IN_VIEW, 3)
+            page.type("x")
+            page.wait("__t.shown(document.querySelector('#numora img'))", 3)
+            state = page.js("[%s(__t.entry()), %s(document.querySelector('#numora img').parentElement)]" % (IN_VIEW, IN_VIEW))
+            check("at %d %% zoom Start brings the entry box into view, and a refused key the sign too" % zoom,
+                  shown and state == [True, True], (shown, state, page.js("[scrollX, scrollY]")))
+        finally:
+            page.close()
+
+    page = Page(server, 360, 640, mobile=True)
+    try:
+        b = page.browser
+        width = page.js("document.documentElement.clientWidth")
+        check("on a 360 px phone the page lays out at the phone's width", width == 360, width)
+        tap(page, *page.js("__t.centre(__t.byText('label', 'Long'))"))
+        page.wait("__t.sheet().length === 11", 3)
+        tap(page, *page.js("__t.centre(__t.byText('button', 'Start'))"))
+        started = page.wait("__t.focused() === 'entry' && __t.seconds() !== null", 3)
+        check("a touch on Long and on Start begins a long drill, the entry box focused and in view",
+              started and page.js("__t.sheet().length") == 11 and page.js("%s(__t.entry())" % IN_VIEW),
+              page.js("[__t.focused(), __t.sheet().length]"))
+        cols, rows = page.digits()
+        tones = page.js("__tones.length")
+        phone_keys(page, "-.")
+        page.wait("__tones.length >= %d" % (tones + 2), 3)
+        state = page.js("[__t.entry().value, __t.sheet()[1][1], __t.shown(document.querySelector('#numora img')),"
+                        " %s(document.querySelector('#numora img').parentElement), __tones.length]" % IN_VIEW)
+        check("'-.' from the phone's keyboard is refused: nothing typed, the sign shown and in view, a tone each",
+              state == ["", "", True, True, tones + 2], state)
+        answer = str(rows[0] + cols[0])
+        phone_keys(page, answer)
+        state = page.js("[__t.entry().value, __t.sheet()[1][1]]")
+        check("the digits of %s from the phone's keyboard go in once each, in the box and the cell" % answer,
+              state == [answer, answer], state)
+        b.send("Input.dispatchKeyEvent", type="rawKeyDown", key="Enter", code="Enter", windowsVirtualKeyCode=13, text="\r")
+        b.send("Input.dispatchKeyEvent", type="keyUp", key="Enter", code="Enter", windowsVirtualKeyCode=13)
+        check("the phone's Enter takes the answer: the cursor moves on", page.wait("__t.selected()[0][1] === 2", 3),
+              page.js("__t.selected()"))
+        tap(page, *page.js("__t.centre(document.querySelectorAll('#numora tr')[3].children[4])"))
+        state = page.js("[__t.selected(), __t.focused()]")
+        check("a touch on the cell of row 3, column 4 selects it, the focus in the entry box", state == [[[3, 4]], "entry"],
+              state)
+    finally:
+        page.close()
+
+
 def test_no_scroll(server):
     """In a view a little shorter than the window, so that the page could scroll, no key of the
     drill scrolls or zooms it: digits, the keypad's digits and Enter, the keypad's keys with Num
@@ -600,16 +688,15 @@ def test_no_scroll(server):
         page.key("ArrowDown")
         state = page.js("[scrollX, scrollY, visualViewport.scale]")
         check("no key scrolled or zoomed the page", state == [0, 0, 1], state)
-        # With the entry box below the view the browser would scroll its caret into view as
-        # digits are typed; the page stays with the sheet, which shows the entry too.
+        # With the entry box below the view, Start brings it into view, and typing keeps it there.
         b.send("Emulation.setDeviceMetricsOverride", width=640, height=300, deviceScaleFactor=1, mobile=False)
         page.click("button", "Start")
         page.wait("__t.focused() === 'entry'")
         page.type("12")
         page.type("34", keypad=True)
-        time.sleep(0.4)
-        state = page.js("[scrollY, __t.entry().value, __t.sheet()[1][1]]")
-        check("digits typed into the entry box below the view leave the page where it is", state == [0, "1234", "1234"], state)
+        state = page.js("[%s(__t.entry()), __t.entry().value, __t.sheet()[1][1]]" % IN_VIEW)
+        check("Start brings the entry box below the view into view; digits typed into it stay in view",
+              state == [True, "1234", "1234"], state)
     finally:
         page.close()
 
@@ -735,7 +822,7 @@ def main():
                 run_test(test, page)
         finally:
             page.close()
-        for test, argument in ((test_zoom_and_dark, server), (test_colour_schemes, server), (test_no_scroll, server), (test_from_a_file, sys.argv[1])):
+        for test, argument in ((test_zoom_and_dark, server), (test_colour_schemes, server), (test_zoom_and_phone, server), (test_no_scroll, server), (test_from_a_file, sys.argv[1])):
             run_test(test, argument)
     finally:
         server.close()
