@@ -28,6 +28,21 @@
         return result;
     };
 
+    // Each suspension of an audio context, with whether a tone was still to play then.
+    const stops = [];
+    const stop = OscillatorNode.prototype.stop;
+    OscillatorNode.prototype.stop = function (when, ...rest) {
+        stops.push({ context: this.context, at: when === undefined ? this.context.currentTime : when });
+        return stop.call(this, when, ...rest);
+    };
+    const suspensions = (window.__suspensions = []);
+    const suspend = AudioContext.prototype.suspend;
+    AudioContext.prototype.suspend = function (...args) {
+        const now = this.currentTime;
+        suspensions.push({ at: now, playing: stops.some((s) => s.context === this && s.at > now + 0.001) });
+        return suspend.apply(this, args);
+    };
+
     const root = () => document.getElementById('numora');
     window.__t = {
         // Null also while the page is still being parsed and its window does not yet exist.

@@ -493,6 +493,15 @@ def test_refused_and_wrong(page):
     page.type(" ")
     check("a space is refused with a tone", page.js("[__t.entry().value, __tones.length]") == ["1", tones + 1])
 
+    # Two refused keys in quick succession: the first tone ends while the second plays.
+    page.js("__suspensions.length = 0")
+    tones = page.js("__tones.length")
+    page.type("xy")
+    page.wait("__tones.length === %d && __suspensions.length > 0" % (tones + 2), 3)
+    suspensions = page.js("__suspensions")
+    check("two tones close together: the audio is suspended after the last, not while it plays",
+          suspensions and not any(s["playing"] for s in suspensions), suspensions)
+
 
 def test_keys_paste_and_ime(page):
     """The keypad's digits type digits, a paste is mirrored into the cell like typing, and
