@@ -795,15 +795,43 @@ def test_stop_and_exit(page):
 
 
 def test_from_a_file(folder):
-    """Opened from a file, where a browser fetches no WebAssembly, the page says how to serve it."""
+    """Opened from a file, where Chromium fetches no WebAssembly, the page says how to open it."""
     browser = Browser()
     try:
         browser.send("Page.navigate", url="file://" + os.path.abspath(os.path.join(folder, "index.html")))
         said = browser.wait_for("document.querySelector('#numora [role=alert]')?.textContent", 10)
-        check("opened from a file, the page says that numora.wasm comes only from a web server",
-              said and "web server" in said, said)
+        check("opened from a file, Chromium's page says that it loads no numora.wasm beside it, and where it plays",
+              said and "from a file" in said and "Firefox" in said and "web server" in said, said)
     finally:
         browser.close()
+
+
+def test_failures(folder):
+    """A server without numora.wasm: the page says that it is not found. A slow numora.wasm: the
+    page shows that Numora is loading until it comes, then the window."""
+    server = Server(folder, missing=["numora.wasm"])
+    browser = Browser()
+    try:
+        browser.send("Page.navigate", url=server.url + "index.html")
+        said = browser.wait_for("document.querySelector('#numora [role=alert]')?.textContent", 10)
+        check("numora.wasm missing: the page says that it was not found (404)",
+              said and "numora.wasm was not found" in said and "404" in said, said)
+    finally:
+        browser.close()
+        server.close()
+    server = Server(folder, slow={"numora.wasm": 3})
+    browser = Browser()
+    try:
+        browser.send("Runtime.enable")
+        browser.send("Page.navigate", url=server.url + "index.html")
+        browser.wait_for("document.readyState !== 'loading'", 10)
+        early = browser.evaluate("[document.getElementById('numora').innerText, !!(window.Module && Module.ready)]")
+        later = browser.wait_for("[...document.querySelectorAll('#numora button')].some((b) => b.textContent === 'Start')", 20)
+        check("numora.wasm slow to come: the page shows something meanwhile (%r), then the window" % early[0],
+              early[0].strip() and not early[1] and later, (early, later))
+    finally:
+        browser.close()
+        server.close()
 
 
 def run_test(test, argument):
@@ -831,7 +859,8 @@ def main():
                 run_test(test, page)
         finally:
             page.close()
-        for test, argument in ((test_zoom_and_dark, server), (test_colour_schemes, server), (test_zoom_and_phone, server), (test_no_scroll, server), (test_from_a_file, sys.argv[1])):
+        for test, argument in ((test_zoom_and_dark, server), (test_colour_schemes, server), (test_zoom_and_phone, server), (test_no_scroll, server), (test_from_a_file, sys.argv[1]),
+                              (test_failures, sys.argv[1])):
             run_test(test, argument)
     finally:
         server.close()
