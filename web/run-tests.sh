@@ -34,6 +34,16 @@ for file in index.html numora.js numora.wasm beep.js entrybox.js sheetview.js wi
     [ -s "$build/$file" ] || fail "build-web/$file is missing"
 done
 
+# axe-core, which the browser tests inject into each state of the page, from the npm registry at
+# a pinned version.
+axe_version=4.10.3
+axe=$build/npm/node_modules/axe-core/axe.min.js
+if [ ! -s "$axe" ] || ! grep -q "\"version\": \"$axe_version\"" "$build/npm/node_modules/axe-core/package.json"; then
+    timeout 300 npm install --prefix "$build/npm" --no-save --no-audit --no-fund --loglevel=error "axe-core@$axe_version" >"$build/npm.log" 2>&1 ||
+        fail "npm install axe-core@$axe_version: see $build/npm.log"
+fi
+export NUMORA_AXE=$axe
+
 # The keys as the core takes them, in the WebAssembly build.
 while read -r verdict what; do
     case $verdict in

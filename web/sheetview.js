@@ -45,7 +45,8 @@ class SheetView {
             this.body.append(tr);
             this.rows.push(tr);
             for (let col = 0; col + 1 < sheet.x.length; ++col) {
-                const cell = document.createElement(row === 0 || col === 0 ? 'th' : 'td');
+                // Headers are <th>, but not the corner, which heads nothing.
+                const cell = document.createElement((row === 0) !== (col === 0) ? 'th' : 'td');
                 cell.id = this.cellId(row, col);
                 cell.className = 'cell';
                 const style = cell.style;

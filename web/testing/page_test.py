@@ -20,6 +20,10 @@ HARNESS = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "harness
 
 passed = failed = 0
 
+# axe-core, installed from the npm registry by run-tests.sh.
+AXE = os.environ.get("NUMORA_AXE") or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                                   "build-web", "npm", "node_modules", "axe-core", "axe.min.js")
+
 
 def check(what, ok, detail=""):
     global passed, failed
@@ -170,6 +174,18 @@ class Page:
         return [n for n in self.browser.send("Accessibility.getFullAXTree")["nodes"] if not n.get("ignored")]
 
 
+def check_axe(page, state):
+    """axe-core's rules (WCAG A and AA, and its best practices) on the page as it stands."""
+    if not os.path.exists(AXE):
+        check("axe-core is installed for the check of %s" % state, False, AXE)
+        return
+    if not page.js("!!window.axe"):
+        page.js(open(AXE).read() + "; true")
+    violations = page.browser.evaluate("""axe.run(document, { resultTypes: ['violations'] }).then((r) =>
+        r.violations.map((v) => v.id + ': ' + v.nodes.map((n) => n.target.join(' ')).slice(0, 3).join(', ')))""", True)
+    check("axe-core finds no violation %s" % state, violations == [], violations)
+
+
 def rgb(colour, over=(255, 255, 255)):
     """A computed CSS colour as the screen shows it, a translucent one over `over`."""
     values = [float(v) for v in colour[colour.index("(") + 1:-1].split(",")]
@@ -295,6 +311,7 @@ def test_launch(page):
     gx = px(GRID[0]) + px(5500) + 3
     check("the screenshot shows grey beyond the last column at %d,%d" % (gx, y), image.pixel(gx, y) == (128, 128, 128),
           image.pixel(gx, y))
+    check_axe(page, "at launch")
 
 
 def test_zoom_and_dark(server):
@@ -358,6 +375,7 @@ def test_colour_schemes(server):
         ratio = contrast(rgb(colours[0]), rgb(colours[1]))
         check("in a dark scheme the seconds stand at %.2f:1 against the face, at least 3:1 for large text" % ratio,
               ratio >= 3, colours)
+        check_axe(page, "in a dark scheme, the clock running")
         b.send("Emulation.setEmulatedMedia", features=[{"name": "prefers-color-scheme", "value": "light"}])
         page.wait("matchMedia('(prefers-color-scheme: light)').matches")
         colours = page.js("[getComputedStyle(%s).color, getComputedStyle(%s).backgroundColor, __t.resolve('ButtonFace')]"
@@ -379,7 +397,7 @@ def test_accessibility(page, moved_to=None):
     grids = [n for n in by_role.get("grid", []) if name(n) == "Sheet"]
     check("the sheet is a grid named Sheet", len(grids) == 1, [name(n) for n in by_role.get("grid", [])])
     headers = [name(n) for n in by_role.get("columnheader", [])]
-    check("its column headers are the corner and 1 to 10", headers == [""] + [str(i) for i in range(1, 11)], headers)
+    check("its column headers are 1 to 10 (the corner heads nothing)", headers == [str(i) for i in range(1, 11)], headers)
     rows = [name(n) for n in by_role.get("rowheader", [])]
     check("its row headers are 1 to 3", rows == ["1", "2", "3"], rows)
     cells = by_role.get("gridcell", [])
@@ -420,6 +438,8 @@ def test_short_sheet(page):
             page.type(str(rows[r] + cols[c]), keypad=keypad)
             page.key("NumpadEnter" if keypad else "Enter")
             after = page.js("__t.selected()")
+            if r == 1 and c == 4:
+                check_axe(page, "in the middle of a drill")
             if r == 0 and c == 0:
                 said = page.js("document.querySelector('#numora [aria-live]').textContent")
                 want = "Correct. Row 1, column 2: %d plus %d." % (rows[0], cols[1])
@@ -465,6 +485,7 @@ def test_refused_and_wrong(page):
     ax = [n for n in page.ax_nodes() if role(n) == "image"]
     check("the shown sign is an image named by its meaning: Digits only", [name(n) for n in ax] == ["Digits only"],
           [name(n) for n in ax])
+    check_axe(page, "with the sign shown")
     said = page.js("document.querySelector('#numora [aria-live]').textContent")
     check("the live region tells the player: Digits only", said.startswith("Digits only"), said)
     tone = page.js("__tones.slice(%d)" % tones)
@@ -786,6 +807,7 @@ def test_stop_and_exit(page):
                     " tables: document.querySelectorAll('table').length, focus: document.activeElement.textContent})")
     check("Exit ends the program: the page says that Numora has ended and offers to start it again",
           ended and state == {"buttons": ["Start Numora again"], "tables": 0, "focus": "Start Numora again"}, state)
+    check_axe(page, "on the ended page")
     page.click("button", "Start Numora again")
     fresh = page.wait("__t.focused() === 'Start'", 3)
     state = page.js("({checked: __t.checked(), seconds: __t.seconds(), rows: __t.sheet().length,"
