@@ -7,6 +7,10 @@ over the DevTools protocol. It gates nothing and prints medians with their range
     of the page: for Numora the frame that draws the window, for the reference its label),
     with the HTTP cache off, so that every run fetches and compiles numora.wasm anew; runs of
     the two pages interleaved (A B A B ...) after a warm-up of each.
+  - interactive: from the navigation's start to the moment the page takes keys: for Numora the
+    focus that the core gives Start once its window is open, for the reference the end of its
+    parsing; the same runs as the first paint.
+  - download: what the page loads, each file gzipped as a server sends it.
   - key to repainted cell: a digit sent as a real key event; from the key event's time stamp
     to the end of the next rendering update after the cell changed (requestAnimationFrame, then
     a message posted from it), and to the change of the cell itself (a mutation observer). The
@@ -26,6 +30,7 @@ Usage: bench/web.py [--quick] [--n N] [--keys N] [--paste-kb K] [--paste-n N] [-
 """
 
 import argparse
+import gzip
 import os
 import shutil
 import statistics
@@ -61,6 +66,14 @@ PROBE = """
         });
         observer.observe(watched, { childList: true, characterData: true, subtree: true });
     }, true);
+    // The moment the page takes keys: for Numora the focus that the core gives Start once its
+    // window is open, for the reference the end of its parsing (its script has run).
+    document.addEventListener('focusin', (event) => {
+        if (probe.interactive === undefined && event.target.textContent === 'Start') probe.interactive = performance.now();
+    }, true);
+    document.addEventListener('DOMContentLoaded', () => {
+        if (document.getElementById('label')) probe.interactive = performance.now();
+    });
     probe.watched = () => document.querySelector('#numora table') || document.getElementById('label')
         || document.getElementById('cell');
 })();
@@ -123,9 +136,11 @@ class Bench:
             raise RuntimeError("%s did not open" % page)
 
     def first_paint(self, page, ready):
+        """Navigation to first contentful paint and to interactive, ms."""
         self.open(page, ready)
-        return self.browser.wait_for(
+        paint = self.browser.wait_for(
             "(performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime", 10, 0.01)
+        return paint, self.browser.wait_for("__probe.interactive", 10, 0.01)
 
     def key(self, digit):
         b = self.browser
@@ -221,6 +236,11 @@ def main():
     if args.quick:
         args.n, args.keys, args.paste_n, args.idle_s, args.idle_n = 7, 20, 3, 10, 1
 
+    # What a browser downloads for the page, each file gzipped as a server sends it.
+    shipped = [n for n in ("index.html", "numora.js", "numora.wasm", "beep.js", "entrybox.js", "sheetview.js",
+                           "window.js", "flower.svg", "warning.svg") if os.path.exists(os.path.join(args.build, n))]
+    download = (shipped, sum(len(gzip.compress(open(os.path.join(args.build, n), "rb").read(), 9)) for n in shipped))
+
     folder = tempfile.mkdtemp(prefix="numora-web-bench-")
     for name in os.listdir(args.build):
         if os.path.isfile(os.path.join(args.build, name)):
@@ -233,10 +253,14 @@ def main():
         for which, (page, ready) in (("numora", NUMORA), ("reference", REFERENCE)):
             bench.first_paint(page, ready)  # warm-up
         paints = {"numora": [], "reference": []}
+        ready_at = {"numora": [], "reference": []}
         for _ in range(args.n):
             for which, (page, ready) in (("numora", NUMORA), ("reference", REFERENCE)):
-                paints[which].append(bench.first_paint(page, ready))
+                paint, interactive = bench.first_paint(page, ready)
+                paints[which].append(paint)
+                ready_at[which].append(interactive)
         pairs = [a / b for a, b in zip(paints["numora"], paints["reference"])]
+        ready_pairs = [a / b for a, b in zip(ready_at["numora"], ready_at["reference"])]
 
         bench.open(*NUMORA)
         b = bench.browser
@@ -270,10 +294,15 @@ def main():
     print()
     print("| figure | Numora | reference | ratio |")
     print("|---|---|---|---|")
-    print("| navigation to first paint, ms | %s | %s | %.2f (pairs: %.2f [%.2f–%.2f]) |" % (
+    print("| navigation to first paint, ms (goal: ratio ≤ 1.2) | %s | %s | %.2f (pairs: %.2f [%.2f–%.2f]) |" % (
         median_range(paints["numora"]), median_range(paints["reference"]),
         statistics.median(paints["numora"]) / statistics.median(paints["reference"]),
         statistics.median(pairs), min(pairs), max(pairs)))
+    print("| navigation to interactive, ms (goal: ratio ≤ 1.5) | %s | %s | %.2f (pairs: %.2f [%.2f–%.2f]) |" % (
+        median_range(ready_at["numora"]), median_range(ready_at["reference"]),
+        statistics.median(ready_at["numora"]) / statistics.median(ready_at["reference"]),
+        statistics.median(ready_pairs), min(ready_pairs), max(ready_pairs)))
+    print("| download, gzipped: %s | %.1f KB (goal ≤ 250) | | |" % (", ".join(download[0]), download[1] / 1024))
     print("| key to the changed cell (DOM), ms | %s | %s | |" % (median_range(numora_keys[0]), median_range(reference_keys[0])))
     print("| key to the repainted cell, ms | %s | %s | |" % (median_range(numora_keys[1]), median_range(reference_keys[1])))
     def shown(result, i):

@@ -32,6 +32,8 @@ fi
 
 for file in index.html numora.js numora.wasm beep.js entrybox.js sheetview.js window.js flower.svg warning.svg; do
     [ -s "$build/$file" ] || fail "build-web/$file is missing"
+    gzip -t "$build/$file.gz" 2>/dev/null && [ "$build/$file.gz" -nt "$build/$file" -o ! "$build/$file" -nt "$build/$file.gz" ] ||
+        fail "build-web/$file.gz, its precompressed copy, is missing or stale"
 done
 
 # axe-core, which the browser tests inject into each state of the page, from the npm registry at
@@ -52,16 +54,17 @@ while read -r verdict what; do
     esac
 done < <(timeout 60 node "$build/testing/keys_test.js" 2>&1 || echo "FAIL the keys test ended with an error")
 
-# The download: the WebAssembly and every script of the page, each gzipped as a server sends it.
+# The download: the page, the WebAssembly and every script of the page, each gzipped as a server
+# sends it.
 total=0
-for file in numora.wasm numora.js beep.js entrybox.js sheetview.js window.js; do
+for file in index.html numora.wasm numora.js beep.js entrybox.js sheetview.js window.js; do
     total=$((total + $(gzip -9 -c "$build/$file" | wc -c)))
 done
 kb=$(((total + 512) / 1024))
 if [ "$total" -le $((250 * 1024)) ]; then
-    pass "numora.wasm and the scripts: $kb KB gzipped, within 250 KB"
+    pass "the page, numora.wasm and the scripts: $kb KB gzipped, within 250 KB"
 else
-    fail "numora.wasm and the scripts: $kb KB gzipped, over 250 KB"
+    fail "the page, numora.wasm and the scripts: $kb KB gzipped, over 250 KB"
 fi
 
 while read -r verdict what; do

@@ -136,6 +136,10 @@ function build(design, named) {
 
 function openWindow(window) {
     page.root = document.getElementById('numora');
+    // The window that the build rendered into the page gives way to the core's own.
+    delete page.root.dataset.prerendered;
+    const loading = document.querySelector('.loading');
+    if (loading) loading.remove();
     page.root.replaceChildren();
     page.root.className = 'window';
     page.controls = [];
@@ -284,6 +288,8 @@ function showEnded() {
 function showFailure(what) {
     if (page.stopped) return;
     page.stopped = true;
+    const loading = document.querySelector('.loading');
+    if (loading) loading.remove();
     const root = document.getElementById('numora');
     root.className = 'ended';
     root.removeAttribute('style');
@@ -357,6 +363,12 @@ document.addEventListener('mousedown', (event) => {
 
 // ---- The core's side ----
 
+// Resolves once the page has been painted (at once where it has).
+function painted() {
+    if (performance.getEntriesByType('paint').length > 0) return Promise.resolve();
+    return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+}
+
 var Module = {
     numoraApply: (text) => apply(JSON.parse(text)),
     numoraBeep: beep,
@@ -366,28 +378,19 @@ var Module = {
     },
     // An abort before the window opened kept the program from starting; after, it stopped it.
     onAbort: (what) => (Module.ready && page.root ? showStopped(what) : showFailure(String(what))),
-    // numora.wasm, compiled while it downloads; from a server that does not call it
-    // application/wasm, compiled once it is in; and where it cannot be had, the page says why.
+    // numora.wasm, which the page began to fetch and compile at its start (index.html); where it
+    // cannot be had, the page says why.
     instantiateWasm(imports, receive) {
-        const file = 'numora.wasm';
-        const bytes = () => fetch(file).then((response) => {
-            if (!response.ok) throw new Error(file + ' was not found (' + response.status + ' ' + response.statusText + ')');
-            return response.arrayBuffer();
-        });
-        fetch(file)
-            .then((response) => {
-                if (!response.ok) throw new Error(file + ' was not found (' + response.status + ' ' + response.statusText + ')');
-                return WebAssembly.instantiateStreaming(response, imports).catch(() => bytes()
-                    .then((buffer) => WebAssembly.instantiate(buffer, imports)));
-            })
+        window.numoraWasm
             .catch((error) => {
                 if (location.protocol !== 'file:' || /not found/.test(error.message)) throw error;
                 // A page opened from a file: some browsers load no file beside it.
                 throw new Error('this browser loads no numora.wasm beside a page opened from a file;'
                     + ' open it in one that does (Firefox) or from a web server (make web-run serves it).');
             })
-            .then((result) => receive(result.instance, result.module),
-                (error) => showFailure(error instanceof Error ? error.message : String(error)));
+            // The browser paints the window of the page's HTML first, then the core takes over.
+            .then((module) => painted().then(() => WebAssembly.instantiate(module, imports)).then((instance) => receive(instance, module)))
+            .catch((error) => showFailure(error instanceof Error ? error.message : String(error)));
         return {};
     },
 };

@@ -114,7 +114,8 @@ class Page:
         # The document on screen is marked, so that the wait sees the new one and not the old.
         self.browser.evaluate("window.__replaced = true")
         self.browser.send("Page.navigate", url=self.server.url + "index.html")
-        if not self.browser.wait_for("!window.__replaced && window.__t && __t.byText('button', 'Start')"
+        if not self.browser.wait_for("!window.__replaced && window.__t && !document.querySelector('[data-prerendered]')"
+                                     " && __t.byText('button', 'Start')"
                                      " && __t.focused() === 'Start'", 30):
             raise ProtocolError("the window did not open with the focus on Start")
 
@@ -828,6 +829,29 @@ def test_from_a_file(folder):
         browser.close()
 
 
+def test_prerendered(server):
+    """The page's HTML holds the launch window as the core opens it: with scripts off, every
+    control stands at its place with its text, as the core's own window then does."""
+    controls = """[...document.querySelectorAll('#numora [data-control], #numora td, #numora th')].map((e) => { const r = e.getBoundingClientRect();
+        return [e.dataset.control || e.id, e.tagName, e.hidden, e.textContent, [r.left, r.top, r.width, r.height]]; })"""
+    browser = Browser()
+    try:
+        browser.send("Page.enable")
+        browser.send("Emulation.setScriptExecutionDisabled", value=True)
+        browser.send("Page.navigate", url=server.url + "index.html")
+        browser.wait_event("Page.loadEventFired")
+        browser.send("Emulation.setScriptExecutionDisabled", value=False)
+        built = browser.evaluate(controls)
+        browser.send("Page.navigate", url=server.url + "index.html")
+        browser.wait_for("!document.querySelector('[data-prerendered]') && document.activeElement.textContent === 'Start'", 30)
+        live = browser.evaluate(controls)
+        check("the page's HTML holds the launch window, %d elements, as the core builds it" % len(built or []),
+              built and len(built) > 40 and built == live,
+              next(((a, b) for a, b in zip(built or [], live or []) if a != b), (len(built or []), len(live or []))))
+    finally:
+        browser.close()
+
+
 def test_failures(folder):
     """A server without numora.wasm: the page says that it is not found. A slow numora.wasm: the
     page shows that Numora is loading until it comes, then the window."""
@@ -848,9 +872,13 @@ def test_failures(folder):
         browser.send("Page.navigate", url=server.url + "index.html")
         browser.wait_for("document.readyState !== 'loading'", 10)
         early = browser.evaluate("[document.getElementById('numora').innerText, !!(window.Module && Module.ready)]")
-        later = browser.wait_for("[...document.querySelectorAll('#numora button')].some((b) => b.textContent === 'Start')", 20)
-        check("numora.wasm slow to come: the page shows something meanwhile (%r), then the window" % early[0],
-              early[0].strip() and not early[1] and later, (early, later))
+        status = browser.wait_for("document.querySelector('.loading')"
+                                  " && getComputedStyle(document.querySelector('.loading')).visibility === 'visible'"
+                                  " && !Module.ready && document.querySelector('.loading').textContent", 10)
+        later = browser.wait_for("!document.querySelector('[data-prerendered]')"
+                                 " && [...document.querySelectorAll('#numora button')].some((b) => b.textContent === 'Start')", 20)
+        check("numora.wasm slow to come: the page shows the window meanwhile (%r) and says %r, then the core takes over"
+              % (early[0][:20], status), early[0].strip() and not early[1] and status and later, (early, status, later))
     finally:
         browser.close()
         server.close()
@@ -881,7 +909,7 @@ def main():
                 run_test(test, page)
         finally:
             page.close()
-        for test, argument in ((test_zoom_and_dark, server), (test_colour_schemes, server), (test_zoom_and_phone, server), (test_no_scroll, server), (test_from_a_file, sys.argv[1]),
+        for test, argument in ((test_zoom_and_dark, server), (test_colour_schemes, server), (test_zoom_and_phone, server), (test_prerendered, server), (test_no_scroll, server), (test_from_a_file, sys.argv[1]),
                               (test_failures, sys.argv[1])):
             run_test(test, argument)
     finally:
