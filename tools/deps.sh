@@ -11,7 +11,7 @@ test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils xclip imag
     desktop-file-utils appstream dpkg-dev file librsvg2-bin lintian weston qt6-wayland
     g++-mingw-w64-x86-64 wine wine64 icoutils python3-pefile
     orca speech-dispatcher speech-dispatcher-audio-plugins libao4
-    emscripten nodejs chromium python3-websocket)
+    emscripten nodejs chromium firefox-esr python3-websocket)
 
 case "${1:-run}" in
 run) wanted=("${run_packages[@]}") ;;

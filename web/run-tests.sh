@@ -1,16 +1,22 @@
 #!/bin/bash
 # Builds Numora's web front-end with Emscripten into build-web/ at the top of the repository and
-# tests it in Debian's headless Chromium, driven over the DevTools protocol
-# (web/testing/page_test.py): the launch state and the place of every control, a whole short
-# sheet typed with real key events, a refused key and a wrong answer with the sign and the tone,
-# pastes and input methods, the tab order, a change of length during a drill, Stop and Exit, the
-# accessibility tree, zoom, a dark scheme, keys that must not scroll the page; and, in node, the
-# KeyAscii codes and navigation keys that the page's keys give (web/testing/keys_test.cpp). It
-# also checks the budget of the download: numora.wasm and the page's scripts at most 250 KB
-# gzipped.
+# tests it in two browsers with real input events: Debian's headless Chromium driven over the
+# DevTools protocol (web/testing/cdp.py) and Debian's Firefox ESR driven over WebDriver BiDi,
+# which it speaks itself (web/testing/bidi.py, no geckodriver). web/testing/page_test.py holds
+# the cases: the launch state and the place of every control, a whole short sheet typed with
+# real key events, a refused key and a wrong answer with the sign and the tone, pastes (up to
+# 10 MiB) and input methods, an abort and its restart, the tab order, a change of length during
+# a drill, Stop and Exit, the accessibility tree, axe-core on each state, zoom to 200 % and
+# 400 %, a phone with touch and its keyboard, forced colours and a dark scheme, keys that must
+# not scroll the page, the window rendered into the page's HTML, a missing and a slow
+# numora.wasm, a page opened from a file. Firefox plays the same core cases; what BiDi cannot
+# send (key code 229, input-method composition) or read (the accessibility tree) stays
+# Chromium's. In node, the KeyAscii codes and navigation keys that the page's keys give
+# (web/testing/keys_test.cpp). It also checks the budget of the download: the page, numora.wasm
+# and the page's scripts at most 250 KB gzipped, each shipped gzipped beside it too.
 #
 # Ends with "N passed, M failed" and fails when any check did. Needs emscripten, chromium,
-# python3-websocket and nodejs.
+# firefox-esr, python3-websocket, pulseaudio, nodejs and npm (axe-core comes from the npm registry).
 #
 #   web/run-tests.sh
 set -u -o pipefail
@@ -73,6 +79,6 @@ while read -r verdict what; do
     FAIL) fail "$what" ;;
     *) echo "  $verdict $what" ;;
     esac
-done < <(timeout 600 /usr/bin/python3 "$root/web/testing/page_test.py" "$build" 2>&1 || echo "FAIL the browser tests ended with an error")
+done < <(timeout 1200 /usr/bin/python3 "$root/web/testing/page_test.py" "$build" 2>&1 || echo "FAIL the browser tests ended with an error")
 
 finish

@@ -24,7 +24,18 @@
     OscillatorNode.prototype.start = function (...args) {
         tones.push({ gesture: navigator.userActivation.isActive, frequency: this.frequency.value });
         const result = start.apply(this, args);
-        tones[tones.length - 1].state = this.context.state;
+        // Whether its audio ran: at once (Chromium resumes within the gesture), or soon after
+        // (Firefox reports the resumption a moment later).
+        const tone = tones[tones.length - 1];
+        const context = this.context;
+        tone.state = context.state;
+        tone.ran = context.state === 'running';
+        if (!tone.ran)
+            context.addEventListener('statechange', function ran() {
+                if (context.state !== 'running') return;
+                tone.ran = true;
+                context.removeEventListener('statechange', ran);
+            });
         return result;
     };
 
