@@ -244,7 +244,7 @@ def main():
     folder = tempfile.mkdtemp(prefix="numora-web-bench-")
     for name in os.listdir(args.build):
         if os.path.isfile(os.path.join(args.build, name)):
-            os.symlink(os.path.join(args.build, name), os.path.join(folder, name))
+            os.symlink(os.path.abspath(os.path.join(args.build, name)), os.path.join(folder, name))
     shutil.copy(os.path.join(here, "web-reference.html"), folder)
     shutil.copy(os.path.join(here, "web-input-reference.html"), folder)
     bench = Bench(folder)

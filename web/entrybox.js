@@ -33,6 +33,14 @@ class EntryBox {
         input.addEventListener('input', (event) => {
             if (this.composing || event.isComposing) return;
             this.changed(core);
+            // Chromium keeps a long pasted text in a shape that costs each later key several
+            // times what the same text set whole does (bench/web.py): the box takes it whole.
+            if ((event.inputType === 'insertFromPaste' || event.inputType === 'insertFromDrop') && input.value.length > 65536) {
+                const [value, start, end] = [input.value, input.selectionStart, input.selectionEnd];
+                input.value = '';
+                input.value = value;
+                input.setSelectionRange(start, end);
+            }
         });
         input.addEventListener('compositionstart', () => {
             this.composing = true;
