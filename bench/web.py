@@ -7,19 +7,30 @@ over the DevTools protocol. It gates nothing and prints medians with their range
     of the page: for Numora the frame that draws the window, for the reference its label),
     with the HTTP cache off, so that every run fetches and compiles numora.wasm anew; runs of
     the two pages interleaved (A B A B ...) after a warm-up of each.
+  - interactive: from the navigation's start to the moment the page takes keys: for Numora the
+    focus that the core gives Start once its window is open, for the reference the end of its
+    parsing; the same runs as the first paint.
+  - download: what the page loads, each file gzipped as a server sends it.
   - key to repainted cell: a digit sent as a real key event; from the key event's time stamp
     to the end of the next rendering update after the cell changed (requestAnimationFrame, then
     a message posted from it), and to the change of the cell itself (a mutation observer). The
     reference repaints its label with the key. Each digit is followed, 50 ms later, by a Backspace.
+  - a long paste: --paste-kb KiB of digits pasted with Ctrl+V (a real key event, the clipboard's
+    text) into the entry box during a drill; from the key event to the repainted cell, as for a
+    key, then the same for a digit typed after it; the box is emptied (Ctrl+A, Backspace) between
+    runs. A page that stops at the paste is reported as such. The floor beside it: the browser's
+    own text input on a page of its own (bench/web-input-reference.html), with the same paste.
   - idle with the clock stopped: after Start and Stop (the reference: after load) and 3 s in
     which what loading left to do settles (the compiler's second tier, the collector), for
     --idle-s seconds, the main-thread task time of the page (Performance.getMetrics) and the
     CPU time of every Chromium process (/proc), and the timeouts the page armed meanwhile.
 
-Usage: bench/web.py [--quick] [--n N] [--keys N] [--idle-s S] [--idle-n N] [BUILD_WEB]
+Usage: bench/web.py [--quick] [--n N] [--keys N] [--paste-kb K] [--paste-n N] [--idle-s S] [--idle-n N]
+                    [BUILD_WEB]
 """
 
 import argparse
+import gzip
 import os
 import shutil
 import statistics
@@ -55,7 +66,16 @@ PROBE = """
         });
         observer.observe(watched, { childList: true, characterData: true, subtree: true });
     }, true);
-    probe.watched = () => document.querySelector('#numora table') || document.getElementById('label');
+    // The moment the page takes keys: for Numora the focus that the core gives Start once its
+    // window is open, for the reference the end of its parsing (its script has run).
+    document.addEventListener('focusin', (event) => {
+        if (probe.interactive === undefined && event.target.textContent === 'Start') probe.interactive = performance.now();
+    }, true);
+    document.addEventListener('DOMContentLoaded', () => {
+        if (document.getElementById('label')) probe.interactive = performance.now();
+    });
+    probe.watched = () => document.querySelector('#numora table') || document.getElementById('label')
+        || document.getElementById('cell');
 })();
 """
 
@@ -100,6 +120,7 @@ class Bench:
         b.send("Performance.enable")
         b.send("Network.enable")
         b.send("Network.setCacheDisabled", cacheDisabled=True)
+        b.send("Emulation.setFocusEmulationEnabled", enabled=True)
         b.send("Page.addScriptToEvaluateOnNewDocument", source=HARNESS + PROBE)
 
     def close(self):
@@ -115,9 +136,11 @@ class Bench:
             raise RuntimeError("%s did not open" % page)
 
     def first_paint(self, page, ready):
+        """Navigation to first contentful paint and to interactive, ms."""
         self.open(page, ready)
-        return self.browser.wait_for(
+        paint = self.browser.wait_for(
             "(performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime", 10, 0.01)
+        return paint, self.browser.wait_for("__probe.interactive", 10, 0.01)
 
     def key(self, digit):
         b = self.browser
@@ -139,6 +162,45 @@ class Bench:
         painted = [k["painted"] - k["down"] for k in keys if k["painted"] is not None]
         return changed, painted
 
+    def chord(self, letter, command):
+        b = self.browser
+        keyinfo = dict(key=letter, code="Key" + letter.upper(), windowsVirtualKeyCode=ord(letter.upper()))
+        b.send("Input.dispatchKeyEvent", type="rawKeyDown", modifiers=2, commands=[command], **keyinfo)
+        b.send("Input.dispatchKeyEvent", type="keyUp", modifiers=2, **keyinfo)
+
+    def paste(self, kib, count):
+        """Key to repainted cell, for the paste and for the digit after it: two lists of ms,
+        or None where the page stopped."""
+        b = self.browser
+        b.send("Browser.grantPermissions", permissions=["clipboardReadWrite", "clipboardSanitizedWrite"],
+               origin=self.server.url.rstrip("/"))
+        b.evaluate("navigator.clipboard.writeText('1'.repeat(%d))" % (kib * 1024), True)
+        pastes, after = [], []
+        for _ in range(count):
+            b.evaluate("__probe.keys.length = 0")
+            self.chord("v", "paste")
+            if not b.wait_for("__probe.keys[0] && __probe.keys[0].painted !== null"
+                              " || !!document.querySelector('[role=alert]')", 60, 0.01):
+                return None
+            if b.evaluate("!!document.querySelector('[role=alert]')"):
+                return None
+            time.sleep(0.3)
+            keyinfo = dict(key="5", code="Digit5", windowsVirtualKeyCode=53)
+            b.send("Input.dispatchKeyEvent", type="keyDown", text="5", **keyinfo)
+            b.send("Input.dispatchKeyEvent", type="keyUp", **keyinfo)
+            b.wait_for("__probe.keys[1] && __probe.keys[1].painted !== null", 30, 0.01)
+            keys = b.evaluate("__probe.keys")
+            pastes.append(keys[0]["painted"] - keys[0]["down"])
+            if len(keys) > 1 and keys[1]["painted"] is not None:
+                after.append(keys[1]["painted"] - keys[1]["down"])
+            self.chord("a", "selectAll")
+            keyinfo = dict(key="Backspace", code="Backspace", windowsVirtualKeyCode=8)
+            b.send("Input.dispatchKeyEvent", type="rawKeyDown", **keyinfo)
+            b.send("Input.dispatchKeyEvent", type="keyUp", **keyinfo)
+            b.wait_for("(document.querySelector('#numora input') || document.getElementById('entry')).value === ''", 30)
+            time.sleep(0.3)
+        return pastes, after
+
     def idle(self, seconds):
         b = self.browser
 
@@ -157,6 +219,7 @@ class Bench:
 
 NUMORA = ("index.html", "window.__t && __t.focused() === 'Start'")
 REFERENCE = ("web-reference.html", "!!document.getElementById('label')")
+INPUT_REFERENCE = ("web-input-reference.html", "document.activeElement === document.getElementById('entry')")
 
 
 def main():
@@ -165,27 +228,39 @@ def main():
     parser.add_argument("--quick", action="store_true")
     parser.add_argument("--n", type=int, default=21)
     parser.add_argument("--keys", type=int, default=60)
+    parser.add_argument("--paste-kb", type=int, default=1024)
+    parser.add_argument("--paste-n", type=int, default=5)
     parser.add_argument("--idle-s", type=float, default=30)
     parser.add_argument("--idle-n", type=int, default=2)
     args = parser.parse_args()
     if args.quick:
-        args.n, args.keys, args.idle_s, args.idle_n = 7, 20, 10, 1
+        args.n, args.keys, args.paste_n, args.idle_s, args.idle_n = 7, 20, 3, 10, 1
+
+    # What a browser downloads for the page, each file gzipped as a server sends it.
+    shipped = [n for n in ("index.html", "numora.js", "numora.wasm", "beep.js", "entrybox.js", "sheetview.js",
+                           "window.js", "flower.svg", "warning.svg") if os.path.exists(os.path.join(args.build, n))]
+    download = (shipped, sum(len(gzip.compress(open(os.path.join(args.build, n), "rb").read(), 9)) for n in shipped))
 
     folder = tempfile.mkdtemp(prefix="numora-web-bench-")
     for name in os.listdir(args.build):
         if os.path.isfile(os.path.join(args.build, name)):
-            os.symlink(os.path.join(args.build, name), os.path.join(folder, name))
+            os.symlink(os.path.abspath(os.path.join(args.build, name)), os.path.join(folder, name))
     shutil.copy(os.path.join(here, "web-reference.html"), folder)
+    shutil.copy(os.path.join(here, "web-input-reference.html"), folder)
     bench = Bench(folder)
     results = {"numora": {}, "reference": {}}
     try:
         for which, (page, ready) in (("numora", NUMORA), ("reference", REFERENCE)):
             bench.first_paint(page, ready)  # warm-up
         paints = {"numora": [], "reference": []}
+        ready_at = {"numora": [], "reference": []}
         for _ in range(args.n):
             for which, (page, ready) in (("numora", NUMORA), ("reference", REFERENCE)):
-                paints[which].append(bench.first_paint(page, ready))
+                paint, interactive = bench.first_paint(page, ready)
+                paints[which].append(paint)
+                ready_at[which].append(interactive)
         pairs = [a / b for a, b in zip(paints["numora"], paints["reference"])]
+        ready_pairs = [a / b for a, b in zip(ready_at["numora"], ready_at["reference"])]
 
         bench.open(*NUMORA)
         b = bench.browser
@@ -194,6 +269,9 @@ def main():
         b.wait_for("__t.focused() === 'entry'", 5)
         b.evaluate("__probe.keys.length = 0")
         numora_keys = bench.keys(args.keys)
+        pasted = bench.paste(args.paste_kb, args.paste_n)
+        bench.open(*INPUT_REFERENCE)
+        input_pasted = bench.paste(args.paste_kb, args.paste_n)
         bench.open(*REFERENCE)
         reference_keys = bench.keys(args.keys)
 
@@ -216,12 +294,23 @@ def main():
     print()
     print("| figure | Numora | reference | ratio |")
     print("|---|---|---|---|")
-    print("| navigation to first paint, ms | %s | %s | %.2f (pairs: %.2f [%.2f–%.2f]) |" % (
+    print("| navigation to first paint, ms (goal: ratio ≤ 1.2) | %s | %s | %.2f (pairs: %.2f [%.2f–%.2f]) |" % (
         median_range(paints["numora"]), median_range(paints["reference"]),
         statistics.median(paints["numora"]) / statistics.median(paints["reference"]),
         statistics.median(pairs), min(pairs), max(pairs)))
+    print("| navigation to interactive, ms (goal: ratio ≤ 1.5) | %s | %s | %.2f (pairs: %.2f [%.2f–%.2f]) |" % (
+        median_range(ready_at["numora"]), median_range(ready_at["reference"]),
+        statistics.median(ready_at["numora"]) / statistics.median(ready_at["reference"]),
+        statistics.median(ready_pairs), min(ready_pairs), max(ready_pairs)))
+    print("| download, gzipped: %s | %.1f KB (goal ≤ 250) | | |" % (", ".join(download[0]), download[1] / 1024))
     print("| key to the changed cell (DOM), ms | %s | %s | |" % (median_range(numora_keys[0]), median_range(reference_keys[0])))
     print("| key to the repainted cell, ms | %s | %s | |" % (median_range(numora_keys[1]), median_range(reference_keys[1])))
+    def shown(result, i):
+        return "the page stopped" if result is None else median_range(result[i])
+
+    print("| paste of %d KiB to the repainted cell, ms (goal < 100; reference: the browser's own input) | %s | %s | |" % (
+        args.paste_kb, shown(pasted, 0), shown(input_pasted, 0)))
+    print("| the key after it to the repainted cell, ms (goal < 16) | %s | %s | |" % (shown(pasted, 1), shown(input_pasted, 1)))
     for i, label in enumerate(["page main-thread task time", "all Chromium processes' CPU time"]):
         print("| idle %g s, clock stopped: %s, ms | %s | %s | |" % (
             args.idle_s, label, median_range([r[i] for r in idle["numora"]]), median_range([r[i] for r in idle["reference"]])))

@@ -205,6 +205,11 @@ void Form::edit(TextBox& box, std::string text)
     dispatch(Event::Edit, [&] { box.set_Text(std::move(text)); });
 }
 
+void Form::edit(TextBox& box, std::size_t at, std::size_t length, std::string_view text)
+{
+    dispatch(Event::Edit, &box, [&] { box.replace(at, length, text); });
+}
+
 void Form::grid_click(FlexGrid& grid, std::int32_t row, std::int32_t col)
 {
     dispatch(Event::GridClick, [&] {

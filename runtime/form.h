@@ -82,6 +82,8 @@ public:
     std::int16_t key_press(TextBox& box, std::int16_t KeyAscii);
     // The player changed a text box's text by editing, pasting or dropping.
     void edit(TextBox& box, std::string text);
+    // The same as an edit in place: `length` bytes at byte `at` replaced by `text`.
+    void edit(TextBox& box, std::size_t at, std::size_t length, std::string_view text);
     // A click on the grid at a cell (any values: outside the cells too).
     void grid_click(FlexGrid& grid, std::int32_t row, std::int32_t col);
     // The Tab key (forward) or Shift+Tab (backward).

@@ -8,6 +8,10 @@
 #include "basic.h"
 #include "control.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
 namespace rt {
 
 class TextBox : public Control {
@@ -21,6 +25,12 @@ public:
 
     const std::string& Text() const { return m_text; }
     void set_Text(std::string text);
+    // A player's edit in place: `length` bytes at byte `at` (each cut to the text) give way to
+    // `text`; raises `on_change` as the assignment does. A long text is not copied for it.
+    void replace(std::size_t at, std::size_t length, std::string_view text);
+    // Goes up with every change of the text: a front-end that keeps its own copy of the text
+    // knows from it whether that copy is still the model's.
+    std::uint64_t revision() const { return m_revision; }
 
     Alignment alignment { Alignment::Left };
     // The input method stays off while the box has the focus, so that composed text cannot
@@ -33,7 +43,10 @@ public:
     std::function<void()> on_change;
 
 private:
+    void text_changed();
+
     std::string m_text;
+    std::uint64_t m_revision { 0 };
 };
 
 } // namespace rt

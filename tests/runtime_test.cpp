@@ -81,6 +81,35 @@ TEST(text_box, change_is_raised_inside_the_assignment_only_when_the_text_changes
     EXPECT_EQ(seen, (std::vector<std::string> { "12", "" }));
 }
 
+// An edit in place changes the text as an assignment of the whole would: the change is raised
+// only when the text changes, the range is cut to the text, and the revision counts the changes.
+TEST(text_box, an_edit_in_place_raises_change_only_when_the_text_changes)
+{
+    FakeHost host;
+    TestForm form(host);
+    std::vector<std::string> seen;
+    form.box.on_change = [&] { seen.push_back(form.box.Text()); };
+    form.box.set_Text("12");
+    const std::uint64_t revision = form.box.revision();
+    struct Case {
+        std::size_t at, length;
+        std::string_view text;
+        std::string after;
+    };
+    for (const Case& c : {
+             Case { 2, 0, "3", "123" }, // typed at the end
+             Case { 1, 1, "", "13" }, // deleted in the middle
+             Case { 0, 2, "13", "13" }, // the same text: nothing changes
+             Case { 1, 99, "4", "14" }, // a length past the end is cut to it
+             Case { 99, 5, "5", "145" }, // a place past the end is the end
+         }) {
+        form.box.replace(c.at, c.length, c.text);
+        EXPECT_EQ(form.box.Text(), c.after) << c.at << "," << c.length;
+    }
+    EXPECT_EQ(seen, (std::vector<std::string> { "12", "123", "13", "14", "145" }));
+    EXPECT_EQ(form.box.revision(), revision + 4);
+}
+
 TEST(focus, got_focus_runs_inside_set_focus_and_not_again_for_the_focused_control)
 {
     FakeHost host;

@@ -11,7 +11,11 @@ test_packages=(libgtest-dev libgmock-dev sqlite3 xvfb xauth xdotool x11-utils xc
     desktop-file-utils appstream dpkg-dev file librsvg2-bin lintian weston qt6-wayland
     g++-mingw-w64-x86-64 wine wine64 icoutils python3-pefile
     orca speech-dispatcher speech-dispatcher-audio-plugins libao4
-    emscripten nodejs chromium python3-websocket)
+    emscripten nodejs chromium firefox-esr python3-websocket)
+
+# npm, which installs the browser tests' axe-core from the npm registry, comes with some builds of
+# nodejs (NodeSource's) and is a package of its own in Debian's.
+command -v npm >/dev/null || test_packages+=(npm)
 
 case "${1:-run}" in
 run) wanted=("${run_packages[@]}") ;;

@@ -29,7 +29,7 @@ suite "unit and window tests" ctest --test-dir "$build" --output-on-failure --no
 [ -x fuzz/run.sh ] && suite "event-stream fuzzing" fuzz/run.sh 60
 [ -x dist/test-package.sh ] && suite "Debian package and desktop files" dist/test-package.sh "$build"
 [ -x win32/run-tests.sh ] && suite "Windows build under Wine" win32/run-tests.sh
-[ -x web/run-tests.sh ] && suite "browser build in Chromium" web/run-tests.sh
+[ -x web/run-tests.sh ] && suite "browser build in Chromium and Firefox" web/run-tests.sh
 
 if [ ${#failures[@]} -gt 0 ]; then
     echo "failed suites: ${failures[*]}"

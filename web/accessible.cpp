@@ -40,6 +40,9 @@ const char* aria_role(const rt::Control& control) { return aria(present::role_of
 
 const char* aria_cell_role(const rt::FlexGrid& grid, std::int32_t row, std::int32_t col)
 {
+    // The corner, where the headers meet, heads nothing and holds nothing: no header to read.
+    if (row < grid.FixedRows() && col < grid.FixedCols())
+        return "none";
     return aria(present::cell_role(grid, row, col));
 }
 

@@ -1,10 +1,11 @@
 // The beep: a short tone of Web Audio. The page plays it from inside the player's key or click
 // (the core beeps inside the event that the key or click raises), which is the user gesture
 // that lets a page start sound. Between beeps the audio context is suspended, so that no audio
-// thread runs while the page is idle.
+// thread runs while the page is idle: once the last tone that plays has ended, not when an
+// earlier one ends while a later plays.
 'use strict';
 
-const beeper = { context: null };
+const beeper = { context: null, playing: 0 };
 
 function beep() {
     try {
@@ -22,10 +23,12 @@ function beep() {
         tone.onended = () => {
             tone.disconnect();
             volume.disconnect();
-            context.suspend();
+            beeper.playing -= 1;
+            if (beeper.playing === 0) context.suspend();
         };
         tone.start(start);
         tone.stop(start + 0.12);
+        beeper.playing += 1;
     } catch (error) {
         // A page that may not play sound stays silent, as a desktop without a sound device.
     }

@@ -3,18 +3,19 @@
 // The entry box: a text input of the page. Every character typed into it passes the core's key
 // filter first (the window's key path), which may discard it or put another in its place; every change that the player
 // makes to the text (typing, pasting, dropping, the context menu) reaches the form as an edit;
-// the text that the core sets reaches the page through the box's view. Composed text (an input
-// method) is refused while the box keeps its input method off: the page puts the form's text
-// back when a composition ends, so no character arrives without passing the key filter. The
-// caret, the selection and the clipboard stay the browser's.
+// the text that the core sets reaches the page through the box's view. Text typed without a key
+// (a phone's keyboard, an input method while the box keeps it off) passes the same filter a
+// character at a time (entrybox.js): the page puts the form's text back when a composition ends
+// and inserts what passed, so no character arrives without passing the key filter, and none
+// passes it twice. The caret, the selection and the clipboard stay the browser's.
 
 #include "json.h"
 #include "runtime/textbox.h"
 
 namespace entrybox {
 
-// The members of the box's view: text, caret, horizontal alignment (a single-line input centres
-// its line by itself) and the input method's setting.
-void write_view(Json& json, const rt::TextBox& box);
+// The members of the box's view: alignment and the input method's setting, and the text and
+// caret unless `with_text` is false (the page's box holds the text already).
+void write_view(Json& json, const rt::TextBox& box, bool with_text);
 
 } // namespace entrybox

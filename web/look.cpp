@@ -39,6 +39,13 @@ std::string css_colour(rt::Colour colour)
     }
 }
 
+std::string css_face_colour(rt::Colour colour)
+{
+    if (colour.source != rt::Colour::Source::Rgb && colour.index == rt::syscolour::ButtonFace.index)
+        return "var(--face)";
+    return css_colour(colour);
+}
+
 std::string css_font(const rt::Font& font)
 {
     // Tenths of a point exactly: CSS points are 1/72 inch, as the design's are.

@@ -63,10 +63,11 @@ EMSCRIPTEN_KEEPALIVE void numora_grid_press(int id, int x, int y)
         numora->window.grid_press(id, x, y);
 }
 
-EMSCRIPTEN_KEEPALIVE void numora_edit(int id, const char* text)
+// The `removed` UTF-16 code units at `at` replaced by `text`.
+EMSCRIPTEN_KEEPALIVE void numora_edit(int id, int at, int removed, const char* text)
 {
-    if (numora)
-        numora->window.edit(id, text);
+    if (numora && at >= 0 && removed >= 0)
+        numora->window.edit(id, static_cast<std::size_t>(at), static_cast<std::size_t>(removed), text);
 }
 
 EMSCRIPTEN_KEEPALIVE void numora_refresh(int id)

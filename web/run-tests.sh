@@ -1,16 +1,22 @@
 #!/bin/bash
 # Builds Numora's web front-end with Emscripten into build-web/ at the top of the repository and
-# tests it in Debian's headless Chromium, driven over the DevTools protocol
-# (web/testing/page_test.py): the launch state and the place of every control, a whole short
-# sheet typed with real key events, a refused key and a wrong answer with the sign and the tone,
-# pastes and input methods, the tab order, a change of length during a drill, Stop and Exit, the
-# accessibility tree, zoom, a dark scheme, keys that must not scroll the page; and, in node, the
-# KeyAscii codes and navigation keys that the page's keys give (web/testing/keys_test.cpp). It
-# also checks the budget of the download: numora.wasm and the page's scripts at most 250 KB
-# gzipped.
+# tests it in two browsers with real input events: Debian's headless Chromium driven over the
+# DevTools protocol (web/testing/cdp.py) and Debian's Firefox ESR driven over WebDriver BiDi,
+# which it speaks itself (web/testing/bidi.py, no geckodriver). web/testing/page_test.py holds
+# the cases: the launch state and the place of every control, a whole short sheet typed with
+# real key events, a refused key and a wrong answer with the sign and the tone, pastes (up to
+# 10 MiB) and input methods, an abort and its restart, the tab order, a change of length during
+# a drill, Stop and Exit, the accessibility tree, axe-core on each state, zoom to 200 % and
+# 400 %, a phone with touch and its keyboard, forced colours and a dark scheme, keys that must
+# not scroll the page, the window rendered into the page's HTML, a missing and a slow
+# numora.wasm, a page opened from a file. Firefox plays the same core cases; what BiDi cannot
+# send (key code 229, input-method composition) or read (the accessibility tree) stays
+# Chromium's. In node, the KeyAscii codes and navigation keys that the page's keys give
+# (web/testing/keys_test.cpp). It also checks the budget of the download: the page, numora.wasm
+# and the page's scripts at most 250 KB gzipped, each shipped gzipped beside it too.
 #
 # Ends with "N passed, M failed" and fails when any check did. Needs emscripten, chromium,
-# python3-websocket and nodejs.
+# firefox-esr, python3-websocket, pulseaudio, nodejs and npm (axe-core comes from the npm registry).
 #
 #   web/run-tests.sh
 set -u -o pipefail
@@ -33,7 +39,19 @@ fi
 for file in index.html numora.js numora.wasm beep.js entrybox.js record.js sheetview.js window.js flower.svg warning.svg \
     progress.html progress.js progress.wasm progress-page.js progress-link.js; do
     [ -s "$build/$file" ] || fail "build-web/$file is missing"
+    gzip -t "$build/$file.gz" 2>/dev/null && [ "$build/$file.gz" -nt "$build/$file" -o ! "$build/$file" -nt "$build/$file.gz" ] ||
+        fail "build-web/$file.gz, its precompressed copy, is missing or stale"
 done
+
+# axe-core, which the browser tests inject into each state of the page, from the npm registry at
+# a pinned version.
+axe_version=4.10.3
+axe=$build/npm/node_modules/axe-core/axe.min.js
+if [ ! -s "$axe" ] || ! grep -q "\"version\": \"$axe_version\"" "$build/npm/node_modules/axe-core/package.json"; then
+    timeout 300 npm install --prefix "$build/npm" --no-save --no-audit --no-fund --loglevel=error "axe-core@$axe_version" >"$build/npm.log" 2>&1 ||
+        fail "npm install axe-core@$axe_version: see $build/npm.log"
+fi
+export NUMORA_AXE=$axe
 
 # The keys as the core takes them, in the WebAssembly build.
 while read -r verdict what; do
@@ -43,16 +61,17 @@ while read -r verdict what; do
     esac
 done < <(timeout 60 node "$build/testing/keys_test.js" 2>&1 || echo "FAIL the keys test ended with an error")
 
-# The download: the WebAssembly and every script of the page, each gzipped as a server sends it.
+# The download: the page, the WebAssembly and every script of the page, each gzipped as a server
+# sends it.
 total=0
-for file in numora.wasm numora.js beep.js entrybox.js record.js sheetview.js window.js; do
+for file in index.html numora.wasm numora.js beep.js entrybox.js record.js sheetview.js window.js; do
     total=$((total + $(gzip -9 -c "$build/$file" | wc -c)))
 done
 kb=$(((total + 512) / 1024))
 if [ "$total" -le $((250 * 1024)) ]; then
-    pass "numora.wasm and the scripts: $kb KB gzipped, within 250 KB"
+    pass "the page, numora.wasm and the scripts: $kb KB gzipped, within 250 KB"
 else
-    fail "numora.wasm and the scripts: $kb KB gzipped, over 250 KB"
+    fail "the page, numora.wasm and the scripts: $kb KB gzipped, over 250 KB"
 fi
 
 while read -r verdict what; do
@@ -61,6 +80,6 @@ while read -r verdict what; do
     FAIL) fail "$what" ;;
     *) echo "  $verdict $what" ;;
     esac
-done < <(timeout 600 /usr/bin/python3 "$root/web/testing/page_test.py" "$build" 2>&1 || echo "FAIL the browser tests ended with an error")
+done < <(timeout 1200 /usr/bin/python3 "$root/web/testing/page_test.py" "$build" 2>&1 || echo "FAIL the browser tests ended with an error")
 
 finish

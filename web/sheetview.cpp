@@ -60,10 +60,13 @@ bool SheetView::write_changes(const rt::Update& record, Json& json)
 void SheetView::write_cell(Json& json, std::int32_t row, std::int32_t col) const
 {
     const present::CellLook look = present::cell_look(m_grid, row, col);
+    // What can show of the text within the cell's margins: a pasted megabyte costs no more.
+    const present::SheetGeometry sheet = geometry();
+    const int room = sheet.col_left(col + 1) - sheet.col_left(col) - 2 * sheet.text_margin();
     json.begin_array();
     json.value(row).value(col);
     json.value(accessible::aria_cell_role(m_grid, row, col));
-    json.value(look.text);
+    json.value(present::shown_text(look.text, look.align.h, room));
     json.value(css_colour(look.back)).value(css_colour(look.fore)).value(css_colour(look.line));
     json.value(css_align(look.align.h)).value(css_align(look.align.v));
     json.value(look.highlighted).value(look.focus_frame);

@@ -47,7 +47,10 @@ class SheetView {
             this.body.append(tr);
             this.rows.push(tr);
             for (let col = 0; col + 1 < sheet.x.length; ++col) {
-                const cell = document.createElement(row < fixedRows || col < fixedCols ? 'th' : 'td');
+                // Headers are <th>, but not the corner, which heads nothing.
+                const header = row < fixedRows || col < fixedCols;
+                const corner = row < fixedRows && col < fixedCols;
+                const cell = document.createElement(header && !corner ? 'th' : 'td');
                 cell.id = this.cellId(row, col);
                 cell.className = 'cell';
                 const style = cell.style;

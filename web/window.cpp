@@ -12,6 +12,7 @@
 #include "present/geometry.h"
 #include "present/look.h"
 #include "present/input.h"
+#include "present/utf8.h"
 #include "runtime/commandbutton.h"
 #include "runtime/flexgrid.h"
 #include "runtime/frame.h"
@@ -54,6 +55,9 @@ void write_rect(Json& json, const present::Rect& rect)
 {
     json.begin_array().value(rect.left).value(rect.top).value(rect.width).value(rect.height).end_array();
 }
+
+// No revision of a text: the page's box may hold anything.
+constexpr std::uint64_t unknown_revision = ~std::uint64_t { 0 };
 
 // The page lays out at CSS pixels: 96 of them to the inch at a zoom of 100 %, and the browser
 // scales them with its zoom.
@@ -108,7 +112,7 @@ void Window::open(rt::Form& form)
     m_json.key("rect");
     write_rect(m_json, present::client_rect(form, css_pixels));
     m_json.key("font").value(css_font(form.font));
-    m_json.key("back").value(css_colour(form.BackColor));
+    m_json.key("back").value(css_face_colour(form.BackColor));
     m_json.key("fore").value(css_colour(form.ForeColor));
     m_json.key("controls").begin_array();
     for (const rt::Control* c : form.controls())
@@ -161,7 +165,9 @@ void Window::write_design(Json& json, const rt::Control& c)
     json.key("rect");
     write_rect(json, present::control_rect(c, css_pixels));
     json.key("font").value(css_font(c.font));
-    json.key("back").value(css_colour(c.BackColor));
+    json.key("back").value(c.kind() == Kind::CommandButton || c.kind() == Kind::TextBox || c.kind() == Kind::Grid
+            ? css_colour(c.BackColor)
+            : css_face_colour(c.BackColor));
     json.key("fore").value(css_colour(c.ForeColor));
     if (const rt::Label* label = present::label_for(*m_form, c))
         json.key("label").value(id_of(label));
@@ -273,10 +279,14 @@ void Window::write_view(Json& json, const rt::Control& c)
         json.key("v").value(css_align(align.v));
         break;
     }
-    case Kind::TextBox:
-        entrybox::write_view(json, static_cast<const rt::TextBox&>(c));
+    case Kind::TextBox: {
+        const auto& box = static_cast<const rt::TextBox&>(c);
+        std::uint64_t& held = page_text(box);
+        entrybox::write_view(json, box, held != box.revision());
+        held = box.revision();
         json.key("description").value(present::description_of(*m_form, c));
         break;
+    }
     case Kind::Grid: {
         // The grid's height follows the model; its width stays the design's.
         json.key("rect");
@@ -291,6 +301,14 @@ void Window::write_view(Json& json, const rt::Control& c)
     }
 }
 
+std::uint64_t& Window::page_text(const rt::TextBox& box)
+{
+    for (auto& [known, revision] : m_page_texts)
+        if (known == &box)
+            return revision;
+    return m_page_texts.emplace_back(&box, unknown_revision).second;
+}
+
 void Window::write_focus(Json& json)
 {
     json.key("focus").value(id_of(m_form ? m_form->focused() : nullptr));
@@ -303,6 +321,9 @@ void Window::refresh(int id)
     const rt::Control* c = control(id);
     if (!c)
         return;
+    // The browser changed the element: the page's box holds no text of the core's.
+    if (c->kind() == Kind::TextBox)
+        page_text(static_cast<const rt::TextBox&>(*c)) = unknown_revision;
     m_json.clear();
     m_json.begin_object();
     m_json.key("controls").begin_array();
@@ -356,12 +377,26 @@ void Window::grid_press(int id, int x, int y)
         }
 }
 
-void Window::edit(int id, std::string text)
+void Window::edit(int id, std::size_t at, std::size_t removed, std::string_view text)
 {
     rt::Control* c = control(id);
     if (!c || c->kind() != Kind::TextBox)
         return;
-    feed([c, &text](rt::Form& form) { form.edit(static_cast<rt::TextBox&>(*c), std::move(text)); });
+    auto& box = static_cast<rt::TextBox&>(*c);
+    const std::string_view old = box.Text();
+    const std::size_t start = present::bytes_of_units(old, at);
+    const std::size_t length = present::bytes_of_units(old.substr(start), removed);
+    // The page's box holds the edited text: the core's after the edit, unless the event
+    // changes it again (its record then hands the page the new text).
+    std::uint64_t& held = page_text(box);
+    held = box.revision() + 1;
+    bool taken = false;
+    feed([&](rt::Form& form) {
+        taken = true;
+        form.edit(box, start, length, text);
+    });
+    if (!taken)
+        page_text(box) = unknown_revision;
 }
 
 present::KeyAnswer Window::key_down(int target, std::string_view key, int modifiers, bool repeat)

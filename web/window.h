@@ -54,8 +54,10 @@ public:
     void focus(int id);
     // A press on the sheet at a point in CSS pixels from its top left corner.
     void grid_press(int id, int x, int y);
-    // The player changed the entry box's text by typing, pasting, dropping or deleting.
-    void edit(int id, std::string text);
+    // The player changed the entry box's text by typing, pasting, dropping or deleting: the
+    // `removed` UTF-16 code units at code unit `at` gave way to `text`. Only the edit crosses
+    // over, so that a long text costs nothing per key.
+    void edit(int id, std::size_t at, std::size_t removed, std::string_view text);
     // A key pressed on control `target` (-1: on none). Navigation keys go to the presentation
     // layer, characters typed into an entry box through its key filter.
     present::KeyAnswer key_down(int target, std::string_view key, int modifiers, bool repeat);
@@ -77,9 +79,13 @@ private:
     void write_design(Json& json, const rt::Control& control);
     void write_view(Json& json, const rt::Control& control);
     void write_focus(Json& json);
+    std::uint64_t& page_text(const rt::TextBox& box);
     void deliver(Json& json);
 
     rt::Form* m_form { nullptr };
+    // For each entry box, the revision of its text that the page's box holds: the text is handed
+    // over only when the core's differs, not back after each of the player's own edits.
+    std::vector<std::pair<const rt::TextBox*, std::uint64_t>> m_page_texts;
     std::vector<std::pair<const rt::FlexGrid*, std::unique_ptr<SheetView>>> m_sheets;
     std::optional<present::Narrator> m_narrator;
     Ticker m_ticker;

@@ -5,27 +5,44 @@
 // radio buttons in a fieldset, a text input, labels, and a table for the sheet.
 'use strict';
 
-// The core's way in. Strings go over as UTF-8 in the core's memory.
+// The core's way in. Strings go over as UTF-8 in the core's memory, which grows as a long paste
+// needs; a text is encoded straight into it. A call that fails (the core aborted, or a fault in
+// it) stops the program and the page says what happened (showStopped).
 const core = {
     withText(text, call) {
-        const size = Module.lengthBytesUTF8(text) + 1;
+        const size = text.length * 3 + 1; // UTF-8 takes at most three bytes per UTF-16 unit
         const pointer = Module._malloc(size);
-        Module.stringToUTF8(text, pointer, size);
+        const written = new TextEncoder().encodeInto(text, Module.HEAPU8.subarray(pointer, pointer + size - 1)).written;
+        Module.HEAPU8[pointer + written] = 0;
         try {
             return call(pointer);
         } finally {
             Module._free(pointer);
         }
     },
-    start: () => Module._numora_start(),
-    click: (id) => Module._numora_click(id),
-    focus: (id) => Module._numora_focus(id),
-    gridPress: (id, x, y) => Module._numora_grid_press(id, x, y),
-    edit: (id, text) => core.withText(text, (pointer) => Module._numora_edit(id, pointer)),
-    refresh: (id) => Module._numora_refresh(id),
-    keyDown: (id, key, modifiers, repeat) => core.withText(key, (pointer) => Module._numora_key_down(id, pointer, modifiers, repeat ? 1 : 0)),
-    replacement: () => Module.UTF8ToString(Module._numora_replacement()),
+    guarded(call) {
+        return (...args) => {
+            if (page.stopped || !Module.ready) return 0;
+            try {
+                return call(...args);
+            } catch (error) {
+                showStopped(error);
+                return 0;
+            }
+        };
+    },
 };
+Object.assign(core, {
+    start: core.guarded(() => Module._numora_start()),
+    click: core.guarded((id) => Module._numora_click(id)),
+    focus: core.guarded((id) => Module._numora_focus(id)),
+    gridPress: core.guarded((id, x, y) => Module._numora_grid_press(id, x, y)),
+    // The player's edit: `removed` UTF-16 units at `at` replaced by `text`.
+    edit: core.guarded((id, at, removed, text) => core.withText(text, (pointer) => Module._numora_edit(id, at, removed, pointer))),
+    refresh: core.guarded((id) => Module._numora_refresh(id)),
+    keyDown: core.guarded((id, key, modifiers, repeat) => core.withText(key, (pointer) => Module._numora_key_down(id, pointer, modifiers, repeat ? 1 : 0))),
+    replacement: core.guarded(() => Module.UTF8ToString(Module._numora_replacement())),
+});
 
 // The open window: one entry per control, in the core's order of creation.
 const page = {
@@ -119,6 +136,10 @@ function build(design, named) {
 
 function openWindow(window) {
     page.root = document.getElementById('numora');
+    // The window that the build rendered into the page gives way to the core's own.
+    delete page.root.dataset.prerendered;
+    const loading = document.querySelector('.loading');
+    if (loading) loading.remove();
     page.root.replaceChildren();
     page.root.className = 'window';
     page.controls = [];
@@ -150,6 +171,8 @@ function show(id, view) {
     const control = page.controls[id];
     const element = control && control.element;
     if (!element) return;
+    // A picture that comes into sight (the warning sign) is brought into view with the focus.
+    if (control.kind === 'picture' && element.hidden && view.visible) page.revealed = element;
     element.hidden = !view.visible;
     if (view.role) element.setAttribute('role', view.role);
     if (view.name !== undefined) rename(id, view.name);
@@ -207,7 +230,8 @@ function applyFocus(id) {
     const control = page.controls[id];
     const target = control && control.focus;
     if (target) {
-        if (document.activeElement !== target) target.focus({ preventScroll: true });
+        // Into view, where a zoom or a small screen leaves it outside.
+        if (document.activeElement !== target) target.focus();
     } else if (document.activeElement && page.root.contains(document.activeElement)) {
         document.activeElement.blur();
     }
@@ -225,7 +249,13 @@ function apply(record) {
         if (record.say) say(record.say);
         if (record.error) page.error = record.error;
         if (record.ended) page.ended = true;
+        if (page.revealed) {
+            const near = { block: 'nearest', inline: 'nearest' };
+            page.revealed.scrollIntoView(near);
+            if (document.activeElement && page.root.contains(document.activeElement)) document.activeElement.scrollIntoView(near);
+        }
     } finally {
+        page.revealed = null;
         page.applying = false;
     }
 }
@@ -252,21 +282,44 @@ function showEnded() {
     });
     root.replaceChildren(message, again);
     page.controls = [];
-    again.focus({ preventScroll: true });
+    again.focus();
 }
 
-// The program could not start: its WebAssembly did not load (a page opened from a file, which a
-// browser does not let fetch it) or the browser has none.
+// The program could not start: numora.wasm could not be had (the server has none, a browser
+// that loads no file beside a page opened from a file) or the browser runs no WebAssembly.
 function showFailure(what) {
+    if (page.stopped) return;
+    page.stopped = true;
+    const loading = document.querySelector('.loading');
+    if (loading) loading.remove();
     const root = document.getElementById('numora');
     root.className = 'ended';
     root.removeAttribute('style');
     const message = document.createElement('p');
     message.setAttribute('role', 'alert');
-    message.textContent = location.protocol === 'file:'
-        ? 'Numora could not start: a browser loads its numora.wasm only from a web server (make web-run serves it).'
-        : 'Numora could not start: ' + what;
+    message.textContent = 'Numora could not start: ' + what;
     root.replaceChildren(message);
+}
+
+// The program stopped while it ran (it aborted, out of memory or at a fault): the page says what
+// happened and offers a restart, which loads the page anew, so that nothing of the broken run is
+// kept.
+function showStopped(what) {
+    if (page.stopped) return;
+    page.stopped = true;
+    const root = document.getElementById('numora');
+    root.className = 'ended';
+    root.removeAttribute('style');
+    const message = document.createElement('p');
+    message.setAttribute('role', 'alert');
+    message.textContent = 'Numora stopped: ' + (what instanceof Error ? what.message : String(what));
+    const again = document.createElement('button');
+    again.type = 'button';
+    again.textContent = 'Restart Numora';
+    again.addEventListener('click', () => location.reload());
+    root.replaceChildren(message, again);
+    page.controls = [];
+    again.focus();
 }
 
 // ---- Input ----
@@ -290,6 +343,7 @@ document.addEventListener('keydown', (event) => {
     const action = core.keyDown(id, event.key, modifiersOf(event), event.repeat);
     if (action !== 0) event.preventDefault();
     if (action === 2) page.controls[id].entry.insert(core.replacement(), core);
+    if (action === 0 && page.controls[id] && page.controls[id].entry) page.controls[id].entry.keyPassed = event.key;
     if (action !== 0 || !scrolling.has(event.key)) return;
     const control = page.controls[id];
     const inEntry = control && control.entry;
@@ -312,20 +366,35 @@ document.addEventListener('mousedown', (event) => {
 
 // ---- The core's side ----
 
+// Resolves once the page has been painted (at once where it has).
+function painted() {
+    if (performance.getEntriesByType('paint').length > 0) return Promise.resolve();
+    return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+}
+
 var Module = {
     numoraApply: (text) => apply(JSON.parse(text)),
     numoraBeep: beep,
     numoraEnded: showEnded,
     numoraKeep: (text) => record.keep(text),
-    onAbort: showFailure,
-    // numora.wasm, compiled while it downloads; from a server that does not call it
-    // application/wasm, compiled once it is in; and where it cannot be had, the page says so.
+    onRuntimeInitialized() {
+        Module.ready = true;
+    },
+    // An abort before the window opened kept the program from starting; after, it stopped it.
+    onAbort: (what) => (Module.ready && page.root ? showStopped(what) : showFailure(String(what))),
+    // numora.wasm, which the page began to fetch and compile at its start (index.html); where it
+    // cannot be had, the page says why.
     instantiateWasm(imports, receive) {
-        const file = 'numora.wasm';
-        WebAssembly.instantiateStreaming(fetch(file), imports)
-            .catch(() => fetch(file).then((response) => response.arrayBuffer())
-                .then((bytes) => WebAssembly.instantiate(bytes, imports)))
-            .then((result) => receive(result.instance, result.module), (error) => showFailure(String(error)));
+        window.numoraWasm
+            .catch((error) => {
+                if (location.protocol !== 'file:' || /not found/.test(error.message)) throw error;
+                // A page opened from a file: some browsers load no file beside it.
+                throw new Error('this browser loads no numora.wasm beside a page opened from a file;'
+                    + ' open it in one that does (Firefox) or from a web server (make web-run serves it).');
+            })
+            // The browser paints the window of the page's HTML first, then the core takes over.
+            .then((module) => painted().then(() => WebAssembly.instantiate(module, imports)).then((instance) => receive(instance, module)))
+            .catch((error) => showFailure(error instanceof Error ? error.message : String(error)));
         return {};
     },
 };

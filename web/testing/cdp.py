@@ -20,10 +20,12 @@ CHROMIUM = "/usr/bin/chromium"
 
 
 class Server:
-    """python3's http.server over `folder`, in a thread."""
+    """python3's http.server over `folder`, in a thread; `slow` maps a file's name to seconds by
+    which its answer is held back, `missing` names files that it answers with 404."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, slow=None, missing=()):
         handler = functools.partial(_QuietHandler, directory=folder)
+        handler.keywords.update(slow=slow or {}, missing=set(missing))
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
@@ -35,6 +37,19 @@ class Server:
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, *args, slow=None, missing=(), **kwargs):
+        self.slow, self.missing = slow or {}, missing
+        super().__init__(*args, **kwargs)
+
+    def do_GET(self):
+        name = self.path.split("?")[0].lstrip("/")
+        if name in self.missing:
+            self.send_error(404)
+            return
+        if name in self.slow:
+            time.sleep(self.slow[name])
+        super().do_GET()
+
     def log_message(self, *args):
         pass
 

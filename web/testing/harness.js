@@ -24,8 +24,34 @@
     OscillatorNode.prototype.start = function (...args) {
         tones.push({ gesture: navigator.userActivation.isActive, frequency: this.frequency.value });
         const result = start.apply(this, args);
-        tones[tones.length - 1].state = this.context.state;
+        // Whether its audio ran: at once (Chromium resumes within the gesture), or soon after
+        // (Firefox reports the resumption a moment later).
+        const tone = tones[tones.length - 1];
+        const context = this.context;
+        tone.state = context.state;
+        tone.ran = context.state === 'running';
+        if (!tone.ran)
+            context.addEventListener('statechange', function ran() {
+                if (context.state !== 'running') return;
+                tone.ran = true;
+                context.removeEventListener('statechange', ran);
+            });
         return result;
+    };
+
+    // Each suspension of an audio context, with whether a tone was still to play then.
+    const stops = [];
+    const stop = OscillatorNode.prototype.stop;
+    OscillatorNode.prototype.stop = function (when, ...rest) {
+        stops.push({ context: this.context, at: when === undefined ? this.context.currentTime : when });
+        return stop.call(this, when, ...rest);
+    };
+    const suspensions = (window.__suspensions = []);
+    const suspend = AudioContext.prototype.suspend;
+    AudioContext.prototype.suspend = function (...args) {
+        const now = this.currentTime;
+        suspensions.push({ at: now, playing: stops.some((s) => s.context === this && s.at > now + 0.001) });
+        return suspend.apply(this, args);
     };
 
     const root = () => document.getElementById('numora');

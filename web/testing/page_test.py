@@ -1,11 +1,17 @@
 #!/usr/bin/python3
-"""Numora's page in Debian's headless Chromium, driven over the DevTools protocol with real
-input events (Input.dispatchKeyEvent, Input.dispatchMouseEvent) and read back from the DOM, from
-screenshots and from the accessibility tree, as a player and a screen reader read it. The digits
-of each drill are read off the sheet, as a player reads them.
+"""Numora's page in two browsers with real input events, read back from the DOM, from
+screenshots and (in Chromium) from the accessibility tree, as a player and a screen reader read
+it: Debian's headless Chromium over the DevTools protocol (Input.dispatchKeyEvent, mouse, touch,
+clipboard and input-method events), and Debian's Firefox ESR over WebDriver BiDi (key, mouse and
+touch actions, Ctrl+V from its clipboard). The cases in SHARED run in both; Firefox leaves out
+what BiDi cannot send or read (key code 229 and composition, the accessibility tree, scripts
+switched off, the fonts a node is drawn in), and has its own cases for what it sets otherwise
+(forced colours and a dark scheme through its preferences, a page opened from a file, which it
+plays). The digits of each drill are read off the sheet, as a player reads them.
 
-Usage: page_test.py BUILD_FOLDER (the folder that `make web` fills). Prints PASS or FAIL per
-check and ends with "N passed, M failed"."""
+Usage: page_test.py BUILD_FOLDER [TEST...] (the folder that `make web` fills; the tests by
+name, a browser's (chromium, firefox) or firefox.NAME for a shared one in Firefox; all of them
+without). Prints PASS or FAIL per check and ends with "N passed, M failed"."""
 
 import base64
 import json
@@ -15,6 +21,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bidi import Firefox  # noqa: E402
+from bidi import ProtocolError as FirefoxError  # noqa: E402
 from cdp import Browser, ProtocolError, Server  # noqa: E402
 from png import Image  # noqa: E402
 
@@ -22,15 +30,22 @@ HARNESS = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "harness
 
 passed = failed = 0
 
+# axe-core, installed from the npm registry by run-tests.sh.
+AXE = os.environ.get("NUMORA_AXE") or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                                   "build-web", "npm", "node_modules", "axe-core", "axe.min.js")
+
+
+engine = ""  # the browser whose checks are told: "" for Chromium, "Firefox: " for Firefox
+
 
 def check(what, ok, detail=""):
     global passed, failed
     if ok:
         passed += 1
-        print("PASS", what)
+        print("PASS", engine + what)
     else:
         failed += 1
-        print("FAIL", what, ("(%s)" % (detail,)) if detail != "" else "")
+        print("FAIL", engine + what, ("(%s)" % (detail,)) if detail != "" else "")
     return ok
 
 
@@ -77,6 +92,7 @@ KEYS = {
     "ArrowUp": dict(key="ArrowUp", code="ArrowUp", windowsVirtualKeyCode=38),
     "PageDown": dict(key="PageDown", code="PageDown", windowsVirtualKeyCode=34),
     "End": dict(key="End", code="End", windowsVirtualKeyCode=35),
+    "Home": dict(key="Home", code="Home", windowsVirtualKeyCode=36),
     # The keypad with Num Lock off: its 3 is Page Down, its 2 the Down arrow.
     "Numpad3-off": dict(key="PageDown", code="Numpad3", windowsVirtualKeyCode=34, location=3),
     "Numpad2-off": dict(key="ArrowDown", code="Numpad2", windowsVirtualKeyCode=40, location=3),
@@ -91,9 +107,11 @@ SHIFT, CTRL = 8, 2  # the protocol's modifier bits
 
 
 class Page:
-    """One Chromium showing Numora's page."""
+    """One Chromium showing Numora's page, driven over the DevTools protocol."""
 
-    def __init__(self, server, width=640, height=480):
+    engine = "chromium"
+
+    def __init__(self, server, width=640, height=480, mobile=False):
         self.server = server
         self.browser = Browser(width, height)
         b = self.browser
@@ -101,14 +119,18 @@ class Page:
         b.send("Runtime.enable")
         b.send("Page.addScriptToEvaluateOnNewDocument", source=HARNESS)
         # A view of exactly this many CSS pixels (a headless window's own view is smaller).
-        b.send("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=False)
+        b.send("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=2 if mobile else 1,
+               mobile=mobile)
+        if mobile:
+            b.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         self.load()
 
     def load(self):
         # The document on screen is marked, so that the wait sees the new one and not the old.
-        self.browser.evaluate("window.__replaced = true")
+        self.browser.evaluate("document.__replaced = true")
         self.browser.send("Page.navigate", url=self.server.url + "index.html")
-        if not self.browser.wait_for("!window.__replaced && window.__t && __t.byText('button', 'Start')"
+        if not self.browser.wait_for("!document.__replaced && window.__t && !document.querySelector('[data-prerendered]')"
+                                     " && __t.byText('button', 'Start')"
                                      " && __t.focused() === 'Start'", 30):
             raise ProtocolError("the window did not open with the focus on Start")
 
@@ -136,6 +158,33 @@ class Page:
     def type(self, text, keypad=False):
         for c in text:
             self.key(("Numpad" + c) if keypad and c.isdigit() else c)
+
+    def inject(self, source):
+        """Runs a script in the page."""
+        self.js(source + "\n;true")
+
+    def chord(self, letter, command):
+        """Ctrl with a letter, carrying the editing command that the browser's own key binding gives it."""
+        b = self.browser
+        keyinfo = dict(key=letter, code="Key" + letter.upper(), windowsVirtualKeyCode=ord(letter.upper()))
+        b.send("Input.dispatchKeyEvent", type="rawKeyDown", modifiers=CTRL, commands=[command], **keyinfo)
+        b.send("Input.dispatchKeyEvent", type="keyUp", modifiers=CTRL, **keyinfo)
+
+    def paste(self, text_expression):
+        """Puts the text of a page expression on the clipboard and pastes it with Ctrl+V."""
+        b = self.browser
+        b.send("Browser.grantPermissions", permissions=["clipboardReadWrite", "clipboardSanitizedWrite"],
+               origin=self.server.url.rstrip("/"))
+        b.evaluate("navigator.clipboard.writeText(%s)" % text_expression, True)
+        self.chord("v", "paste")
+
+    def tap(self, x, y):
+        """A touch on the screen at a point of the page's view, put down and lifted; the screen
+        shows the visual viewport, which a phone may have moved within the view."""
+        b = self.browser
+        dx, dy = self.js("[visualViewport.offsetLeft, visualViewport.offsetTop]")
+        b.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x - dx, "y": y - dy}])
+        b.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def click_at(self, x, y):
         b = self.browser
@@ -168,11 +217,124 @@ class Page:
         return [n for n in self.browser.send("Accessibility.getFullAXTree")["nodes"] if not n.get("ignored")]
 
 
+# The keys of the tests as WebDriver names them: \uE006 is the main Enter, \uE007 the keypad's.
+FIREFOX_KEYS = {"Enter": "\ue006", "NumpadEnter": "\ue007", "Tab": "\ue004", "Backspace": "\ue003", "Space": " ",
+                " ": " ", "ArrowDown": "\ue015", "ArrowUp": "\ue013", "ArrowLeft": "\ue012", "ArrowRight": "\ue014",
+                "PageDown": "\ue00f", "End": "\ue010", "Home": "\ue011"}
+for _d in range(10):
+    FIREFOX_KEYS["Numpad%d" % _d] = chr(0xE01A + _d)
+FIREFOX_MODIFIERS = ((SHIFT, "\ue008"), (CTRL, "\ue009"))
+
+
+class FirefoxPage:
+    """One Firefox ESR showing Numora's page, driven over WebDriver BiDi with the same calls as
+    Page. What BiDi cannot do (key code 229 and input-method composition, the accessibility
+    tree, scripts switched off) the tests leave to Chromium."""
+
+    engine = "firefox"
+
+    def __init__(self, server, width=640, height=480, prefs=None):
+        self.server = server
+        self.browser = Firefox(width, height, prefs)
+        self.browser.preload(HARNESS)
+        self.load()
+
+    def load(self, url=None):
+        b = self.browser
+        try:
+            b.evaluate("document.__replaced = true")
+        except FirefoxError:
+            pass
+        b.navigate(url or self.server.url + "index.html")
+        if not b.wait_for("!document.__replaced && window.__t && !document.querySelector('[data-prerendered]')"
+                          " && __t.byText('button', 'Start') && __t.focused() === 'Start'", 30):
+            raise ProtocolError("the window did not open with the focus on Start")
+
+    def close(self):
+        self.browser.close()
+
+    def js(self, expression):
+        return self.browser.evaluate(expression)
+
+    def wait(self, expression, timeout=5):
+        return self.browser.wait_for(expression, timeout)
+
+    def key(self, name, modifiers=0):
+        value = FIREFOX_KEYS.get(name, name)
+        held = tuple(code for bit, code in FIREFOX_MODIFIERS if modifiers & bit)
+        self.browser.keys(held + (value,) if held else value)
+
+    def type(self, text, keypad=False):
+        self.browser.keys(*[FIREFOX_KEYS["Numpad" + c] if keypad and c.isdigit() else c for c in text])
+
+    def chord(self, letter, command=None):
+        self.browser.keys(("\ue009", letter))
+
+    def inject(self, source):
+        """Runs a script in the page."""
+        b = self.browser
+        result = b.send("script.evaluate", expression=source + "\n;true", target={"context": b.context}, awaitPromise=False)
+        if result.get("type") == "exception":
+            raise FirefoxError("script failed: %s" % result.get("exceptionDetails", {}).get("text"))
+
+    def paste(self, text_expression):
+        """Puts the text on the clipboard (a script with the player's activation may) and pastes
+        it with Ctrl+V."""
+        b = self.browser
+        b.send("script.evaluate", expression="navigator.clipboard.writeText(%s)" % text_expression,
+               target={"context": b.context}, awaitPromise=True, userActivation=True)
+        self.chord("v")
+
+    def tap(self, x, y):
+        self.browser.pointer(x, y, "touch")
+
+    def click_at(self, x, y):
+        self.browser.pointer(x, y)
+
+    def click(self, selector, text):
+        self.click_at(*self.js("__t.centre(__t.byText(%r, %r))" % (selector, text)))
+
+    def click_cell(self, row, col):
+        self.click_at(*self.js("__t.centre(document.querySelectorAll('#numora tr')[%d].children[%d])" % (row, col)))
+
+    def sheet(self):
+        return self.js("__t.sheet()")
+
+    def digits(self):
+        sheet = self.sheet()
+        return [int(t) for t in sheet[0][1:]], [int(r[0]) for r in sheet[1:]]
+
+    def screenshot(self):
+        return Image(self.browser.screenshot_png())
+
+
+def check_axe(page, state):
+    """axe-core's rules (WCAG A and AA, and its best practices) on the page as it stands."""
+    if not os.path.exists(AXE):
+        check("axe-core is installed for the check of %s" % state, False, AXE)
+        return
+    if not page.js("!!window.axe"):
+        page.inject(open(AXE).read())
+    violations = page.browser.evaluate("""axe.run(document, { resultTypes: ['violations'] }).then((r) =>
+        r.violations.map((v) => v.id + ': ' + v.nodes.map((n) => n.target.join(' ')).slice(0, 3).join(', ')))""", True)
+    check("axe-core finds no violation %s" % state, violations == [], violations)
+
+
 def rgb(colour, over=(255, 255, 255)):
     """A computed CSS colour as the screen shows it, a translucent one over `over`."""
     values = [float(v) for v in colour[colour.index("(") + 1:-1].split(",")]
     alpha = values[3] if len(values) == 4 else 1.0
     return tuple(round(values[i] * alpha + over[i] * (1 - alpha)) for i in range(3))
+
+
+def contrast(a, b):
+    """The WCAG contrast ratio of two sRGB colours."""
+    def luminance(c):
+        v = [x / 255 for x in c]
+        v = [x / 12.92 if x <= 0.04045 else ((x + 0.055) / 1.055) ** 2.4 for x in v]
+        return 0.2126 * v[0] + 0.7152 * v[1] + 0.0722 * v[2]
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
 
 
 def near(a, b, tolerance=2):
@@ -236,13 +398,14 @@ def test_launch(page):
     check("the cell of row 2, column 3 at %s" % want, cell == want, cell)
 
     # The face that the browser draws the window in: Arial, or its metric twin.
-    b = page.browser
-    b.send("DOM.enable")
-    b.send("CSS.enable")
-    root = b.send("DOM.getDocument")["root"]["nodeId"]
-    node = b.send("DOM.querySelector", nodeId=root, selector="#numora button")["nodeId"]
-    fonts = [f["familyName"] for f in b.send("CSS.getPlatformFontsForNode", nodeId=node)["fonts"]]
-    check("the buttons are drawn in Arial or Liberation Sans", fonts and fonts[0] in ("Arial", "Liberation Sans"), fonts)
+    if page.engine == "chromium":  # the fonts a node is drawn in: DevTools only
+        b = page.browser
+        b.send("DOM.enable")
+        b.send("CSS.enable")
+        root = b.send("DOM.getDocument")["root"]["nodeId"]
+        node = b.send("DOM.querySelector", nodeId=root, selector="#numora button")["nodeId"]
+        fonts = [f["familyName"] for f in b.send("CSS.getPlatformFontsForNode", nodeId=node)["fonts"]]
+        check("the buttons are drawn in Arial or Liberation Sans", fonts and fonts[0] in ("Arial", "Liberation Sans"), fonts)
 
     state = page.js("""({focus: __t.focused(), checked: __t.checked(), entry: __t.entry().value,
         seconds: __t.seconds(), sign: __t.shown(document.querySelector('#numora img')),
@@ -283,6 +446,7 @@ def test_launch(page):
     gx = px(GRID[0]) + px(5500) + 3
     check("the screenshot shows grey beyond the last column at %d,%d" % (gx, y), image.pixel(gx, y) == (128, 128, 128),
           image.pixel(gx, y))
+    check_axe(page, "at launch")
 
 
 def test_zoom_and_dark(server):
@@ -316,6 +480,56 @@ def test_zoom_and_dark(server):
         page.close()
 
 
+CURRENT_CELL = "document.querySelectorAll('#numora tr')[1].children[1]"
+SECONDS = "[...document.querySelectorAll('#numora span')].find((e) => e.style.color === 'rgb(255, 0, 0)')"
+
+
+def forced_colours_case(page):
+    answer = "document.querySelectorAll('#numora tr')[2].children[2]"
+    image = page.screenshot()
+    at = [round(v) for v in page.js("__t.centre(%s)" % CURRENT_CELL)]
+    off = [round(v) for v in page.js("__t.centre(%s)" % answer)]
+    look = page.js("[getComputedStyle(%s).backgroundColor, getComputedStyle(%s).color, __t.resolve('Highlight'),"
+                   " __t.resolve('HighlightText')]" % (CURRENT_CELL, CURRENT_CELL))
+    shown, other = image.pixel(at[0] + 8, at[1]), image.pixel(*off)
+    check("in forced colours the current cell is drawn in the system's own selection colours, apart from the others",
+          look[0] == look[2] and look[1] == look[3] and contrast(shown, other) >= 1.5, (look, shown, other))
+
+
+def dark_case(page):
+    page.key("Enter")
+    page.wait("__t.seconds() !== null")
+    colours = page.js("[getComputedStyle(%s).color, getComputedStyle(%s).backgroundColor]" % (SECONDS, SECONDS))
+    ratio = contrast(rgb(colours[0]), rgb(colours[1]))
+    check("in a dark scheme the seconds stand at %.2f:1 against the face, at least 3:1 for large text" % ratio,
+          ratio >= 3, colours)
+    check_axe(page, "in a dark scheme, the clock running")
+
+
+def test_colour_schemes(server):
+    """In forced colours the current cell shows in the system's selection colours; in a dark
+    scheme the seconds are readable (WCAG AA for their large bold text); in a light scheme they
+    keep the design's red on the button face."""
+    page = Page(server)
+    try:
+        b = page.browser
+        b.send("Emulation.setEmulatedMedia", features=[{"name": "forced-colors", "value": "active"}])
+        page.wait("matchMedia('(forced-colors: active)').matches")
+        forced_colours_case(page)
+        b.send("Emulation.setEmulatedMedia", features=[{"name": "forced-colors", "value": "none"},
+                                                       {"name": "prefers-color-scheme", "value": "dark"}])
+        page.wait("matchMedia('(prefers-color-scheme: dark)').matches")
+        dark_case(page)
+        b.send("Emulation.setEmulatedMedia", features=[{"name": "prefers-color-scheme", "value": "light"}])
+        page.wait("matchMedia('(prefers-color-scheme: light)').matches")
+        colours = page.js("[getComputedStyle(%s).color, getComputedStyle(%s).backgroundColor, __t.resolve('ButtonFace')]"
+                          % (SECONDS, SECONDS))
+        check("in a light scheme the seconds are the design's red on the button face",
+              colours[0] == "rgb(255, 0, 0)" and colours[1] == colours[2], colours)
+    finally:
+        page.close()
+
+
 def test_accessibility(page, moved_to=None):
     """The accessibility tree: a grid named Sheet with its column and row headers, one selected
     answer cell that the entry box names as its active descendant, the buttons, the options in
@@ -327,7 +541,7 @@ def test_accessibility(page, moved_to=None):
     grids = [n for n in by_role.get("grid", []) if name(n) == "Sheet"]
     check("the sheet is a grid named Sheet", len(grids) == 1, [name(n) for n in by_role.get("grid", [])])
     headers = [name(n) for n in by_role.get("columnheader", [])]
-    check("its column headers are the corner and 1 to 10", headers == [""] + [str(i) for i in range(1, 11)], headers)
+    check("its column headers are 1 to 10 (the corner heads nothing)", headers == [str(i) for i in range(1, 11)], headers)
     rows = [name(n) for n in by_role.get("rowheader", [])]
     check("its row headers are 1 to 3", rows == ["1", "2", "3"], rows)
     cells = by_role.get("gridcell", [])
@@ -368,6 +582,8 @@ def test_short_sheet(page):
             page.type(str(rows[r] + cols[c]), keypad=keypad)
             page.key("NumpadEnter" if keypad else "Enter")
             after = page.js("__t.selected()")
+            if r == 1 and c == 4:
+                check_axe(page, "in the middle of a drill")
             if r == 0 and c == 0:
                 said = page.js("document.querySelector('#numora [aria-live]').textContent")
                 want = "%d plus %d." % (rows[0], cols[1])
@@ -474,14 +690,17 @@ def test_refused_and_wrong(page):
     box = expected_rect(SIGN)
     check("the sign's box at %s, the sign drawn 32 x 32 from its corner and cut off by it" % box,
           sign[0] == box and sign[1][:2] == box[:2] and sign[1][2:] == [32, 32], sign)
-    ax = [n for n in page.ax_nodes() if role(n) == "image"]
-    check("the shown sign is an image named by its meaning: Digits only", [name(n) for n in ax] == ["Digits only"],
-          [name(n) for n in ax])
+    if page.engine == "chromium":  # the accessibility tree: DevTools only
+        ax = [n for n in page.ax_nodes() if role(n) == "image"]
+        check("the shown sign is an image named by its meaning: Digits only", [name(n) for n in ax] == ["Digits only"],
+              [name(n) for n in ax])
+    check_axe(page, "with the sign shown")
     said = page.js("document.querySelector('#numora [aria-live]').textContent")
     check("the live region tells the player: Digits only", said.startswith("Digits only"), said)
+    page.wait("__tones.length > %d && __tones[%d].ran" % (tones, tones), 3)
     tone = page.js("__tones.slice(%d)" % tones)
-    check("the refused key started one tone, in the key's user gesture, with the audio running",
-          len(tone) == 1 and tone[0]["gesture"] and tone[0]["state"] == "running", tone)
+    check("the refused key started one tone, in the key's user gesture, and its audio ran",
+          len(tone) == 1 and tone[0]["gesture"] and tone[0]["ran"], tone)
 
     wrong = rows[0] + cols[0] + 1
     page.type(str(wrong))
@@ -505,10 +724,19 @@ def test_refused_and_wrong(page):
     page.type(" ")
     check("a space is refused with a tone", page.js("[__t.entry().value, __tones.length]") == ["1", tones + 1])
 
+    # Two refused keys in quick succession: the first tone ends while the second plays.
+    page.js("__suspensions.length = 0")
+    tones = page.js("__tones.length")
+    page.type("xy")
+    page.wait("__tones.length === %d && __suspensions.length > 0" % (tones + 2), 3)
+    suspensions = page.js("__suspensions")
+    check("two tones close together: the audio is suspended after the last, not while it plays",
+          suspensions and not any(s["playing"] for s in suspensions), suspensions)
+
 
 def test_keys_paste_and_ime(page):
     """The keypad's digits type digits, a paste is mirrored into the cell like typing, and
-    composed text from an input method is refused."""
+    text composed by an input method passes the key filter when the composition ends."""
     page.load()
     page.key("Enter")
     page.wait("__t.focused() === 'entry'")
@@ -517,32 +745,147 @@ def test_keys_paste_and_ime(page):
     page.key("Backspace")
     page.key("Backspace")
 
-    b = page.browser
-    b.send("Browser.grantPermissions", permissions=["clipboardReadWrite", "clipboardSanitizedWrite"],
-           origin=page.server.url.rstrip("/"))
-    b.evaluate("navigator.clipboard.writeText('35')", True)
-    b.send("Input.dispatchKeyEvent", type="rawKeyDown", modifiers=CTRL, key="v", code="KeyV",
-           windowsVirtualKeyCode=86, commands=["paste"])
-    b.send("Input.dispatchKeyEvent", type="keyUp", modifiers=CTRL, key="v", code="KeyV", windowsVirtualKeyCode=86)
+    page.paste("'35'")
     check("Ctrl+V pastes 35, and the cell mirrors it", page.wait("__t.sheet()[1][1] === '35'", 3),
           page.js("[__t.entry().value, __t.sheet()[1][1]]"))
-    b.send("Input.dispatchKeyEvent", type="rawKeyDown", modifiers=CTRL, key="a", code="KeyA",
-           windowsVirtualKeyCode=65, commands=["selectAll"])
-    b.send("Input.dispatchKeyEvent", type="keyUp", modifiers=CTRL, key="a", code="KeyA", windowsVirtualKeyCode=65)
+    page.chord("a", "selectAll")
     page.key("Backspace")
     check("Ctrl+A and Backspace empty the box and the cell", page.js("[__t.entry().value, __t.sheet()[1][1]]") == ["", ""])
+    if page.engine != "chromium":  # input methods: DevTools only
+        return
 
+    b = page.browser
     tones = page.js("__tones.length")
     b.send("Input.imeSetComposition", text="\uff17", selectionStart=1, selectionEnd=1)
     composing = page.js("__t.sheet()[1][1]")
     b.send("Input.insertText", text="\uff17")
-    time.sleep(0.1)
-    state = page.js("[__t.entry().value, __t.sheet()[1][1]]")
-    check("text composed by an input method never reaches the cell and is taken out of the box",
-          composing == "" and state == ["", ""], (composing, state))
+    page.wait("__tones.length > %d" % tones, 3)
+    state = page.js("[__t.entry().value, __t.sheet()[1][1], __t.shown(document.querySelector('#numora img')), __tones.length]")
+    check("a composed full-width 7 never reaches the cell while composed, and the key filter refuses it with the sign"
+          " and a tone", composing == "" and state == ["", "", True, tones + 1], (composing, state))
+    b.send("Input.imeSetComposition", text="7", selectionStart=1, selectionEnd=1)
+    b.send("Input.insertText", text="7")
+    page.wait("__t.entry().value === '7'", 3)
+    state = page.js("[__t.entry().value, __t.sheet()[1][1], __tones.length]")
+    check("a composed digit passes the filter into the box and the cell", state == ["7", "7", tones + 1], state)
     page.type("1")
-    check("after the composition the keys type again", page.js("[__t.entry().value, __t.sheet()[1][1]]") == ["1", "1"])
-    check("the composition beeped nothing", page.js("__tones.length") == tones)
+    check("after the composition the keys type again", page.js("[__t.entry().value, __t.sheet()[1][1]]") == ["71", "71"])
+
+
+def test_long_paste(page):
+    """Pastes of a megabyte and of ten go into the entry box and its cell, keys go on after them,
+    and a wrong answer wipes them; an abort of the program says what happened and restarts it."""
+    page.load()
+    page.key("Enter")
+    page.wait("__t.focused() === 'entry'")
+    mib = 1 << 20
+    page.paste("'1'.repeat(%d)" % mib)
+    pasted = page.wait("__t.entry().value.length === %d && __t.sheet()[1][1].startsWith('111')" % mib, 20)
+    check("a paste of 1 MiB fills the entry box, and its cell shows its start",
+          pasted, page.js("[__t.entry().value.length, __t.sheet()[1][1].slice(0, 8), document.querySelector('[role=alert]')?.textContent]"))
+    page.key("2")
+    page.key("Home")
+    page.key("3")
+    state = page.js("""(() => { const v = __t.entry().value, cell = __t.sheet()[1][1];
+        return [v.length, v[0], v.slice(-1), cell.length > 0 && (v.startsWith(cell) || v.endsWith(cell))]; })()""")
+    check("keys typed after it go in at the caret, a 2 at the end and a 3 at the start; the cell shows a part",
+          state == [mib + 2, "3", "2", True], state)
+    page.paste("'4'.repeat(%d)" % (10 * mib))
+    pasted = page.wait("__t.entry().value.length === %d" % (11 * mib + 2), 60)
+    check("a paste of 10 MiB more goes in too", pasted and not page.js("!!document.querySelector('[role=alert]')"),
+          page.js("[__t.entry().value.length, document.querySelector('[role=alert]')?.textContent]"))
+    page.key("Enter")
+    state = page.js("[__t.entry().value, __t.sheet()[1][1], __t.shown(document.querySelector('#numora img'))]")
+    check("Enter wipes the long wrong answer from the box and the cell and shows the sign", state == ["", "", True], state)
+
+    page.js("(() => { try { Module.abort('a fault in the core'); } catch (error) { /* thrown to the caller */ } })()")
+    said = page.wait("document.querySelector('#numora [role=alert]')?.textContent")
+    check("an abort while it runs: the page says that Numora stopped, and why, and offers a restart",
+          said == "Numora stopped: a fault in the core" and page.js("__t.focused()") == "Restart Numora", said)
+    page.browser.evaluate("document.__replaced = true")
+    page.click("button", "Restart Numora")
+    fresh = page.wait("!document.__replaced && window.__t && __t.focused() === 'Start'", 30)
+    check("Restart loads Numora anew, in its design state", fresh and page.js("__t.entry().value") == "")
+
+
+IN_VIEW = """((element) => { const r = element.getBoundingClientRect(), v = visualViewport;
+    return r.width > 0 && r.left >= v.offsetLeft - 1 && r.top >= v.offsetTop - 1
+        && r.right <= v.offsetLeft + v.width + 1 && r.bottom <= v.offsetTop + v.height + 1; })"""
+
+
+def phone_keys(page, text):
+    """Characters from a phone's keyboard: each key reports code 229 and its text comes apart."""
+    b = page.browser
+    for c in text:
+        b.send("Input.dispatchKeyEvent", type="rawKeyDown", key="Unidentified", windowsVirtualKeyCode=229)
+        b.send("Input.insertText", text=c)
+        b.send("Input.dispatchKeyEvent", type="keyUp", key="Unidentified", windowsVirtualKeyCode=229)
+
+
+def zoomed_drill(page, zoom):
+    page.key("Enter")
+    page.wait("__t.focused() === 'entry'")
+    shown = page.wait("%s(__t.entry())" % IN_VIEW, 3)
+    page.type("x")
+    page.wait("__t.shown(document.querySelector('#numora img'))", 3)
+    state = page.js("[%s(__t.entry()), %s(document.querySelector('#numora img').parentElement)]" % (IN_VIEW, IN_VIEW))
+    check("at %d %% zoom Start brings the entry box into view, and a refused key the sign too" % zoom,
+          shown and state == [True, True], (shown, state, page.js("[scrollX, scrollY]")))
+
+
+def touched_drill(page):
+    """Touches on Long and Start begin a long drill; a touch on a cell selects it."""
+    page.tap(*page.js("__t.centre(__t.byText('label', 'Long'))"))
+    page.wait("__t.sheet().length === 11", 3)
+    page.tap(*page.js("__t.centre(__t.byText('button', 'Start'))"))
+    started = page.wait("__t.focused() === 'entry' && __t.seconds() !== null", 3)
+    check("a touch on Long and on Start begins a long drill, the entry box focused and in view",
+          started and page.js("__t.sheet().length") == 11 and page.js("%s(__t.entry())" % IN_VIEW),
+          page.js("[__t.focused(), __t.sheet().length]"))
+
+
+def test_zoom_and_phone(server):
+    """At 200 % and 400 % zoom (a 640 x 480 window: 320 x 240 and 160 x 120 CSS pixels) Start
+    brings the entry box into view and a refused key the warning sign beside it. On a 360 px
+    phone a touch plays the drill, and the phone's keyboard (key code 229, then the text) goes
+    through the same key filter as a key: a refused character beeps and shows the sign, a digit
+    goes in once."""
+    for zoom, (width, height) in ((200, (320, 240)), (400, (160, 120))):
+        page = Page(server, width, height)
+        try:
+            zoomed_drill(page, zoom)
+        finally:
+            page.close()
+
+    page = Page(server, 360, 640, mobile=True)
+    try:
+        b = page.browser
+        width = page.js("document.documentElement.clientWidth")
+        check("on a 360 px phone the page lays out at the phone's width", width == 360, width)
+        touched_drill(page)
+        cols, rows = page.digits()
+        tones = page.js("__tones.length")
+        phone_keys(page, "-.")
+        page.wait("__tones.length >= %d" % (tones + 2), 3)
+        state = page.js("[__t.entry().value, __t.sheet()[1][1], __t.shown(document.querySelector('#numora img')),"
+                        " %s(document.querySelector('#numora img').parentElement), __tones.length]" % IN_VIEW)
+        check("'-.' from the phone's keyboard is refused: nothing typed, the sign shown and in view, a tone each",
+              state == ["", "", True, True, tones + 2], state)
+        answer = str(rows[0] + cols[0])
+        phone_keys(page, answer)
+        state = page.js("[__t.entry().value, __t.sheet()[1][1]]")
+        check("the digits of %s from the phone's keyboard go in once each, in the box and the cell" % answer,
+              state == [answer, answer], state)
+        b.send("Input.dispatchKeyEvent", type="rawKeyDown", key="Enter", code="Enter", windowsVirtualKeyCode=13, text="\r")
+        b.send("Input.dispatchKeyEvent", type="keyUp", key="Enter", code="Enter", windowsVirtualKeyCode=13)
+        check("the phone's Enter takes the answer: the cursor moves on", page.wait("__t.selected()[0][1] === 2", 3),
+              page.js("__t.selected()"))
+        page.tap(*page.js("__t.centre(document.querySelectorAll('#numora tr')[3].children[4])"))
+        state = page.js("[__t.selected(), __t.focused()]")
+        check("a touch on the cell of row 3, column 4 selects it, the focus in the entry box", state == [[[3, 4]], "entry"],
+              state)
+    finally:
+        page.close()
 
 
 def test_no_scroll(server):
@@ -568,16 +911,15 @@ def test_no_scroll(server):
         page.key("ArrowDown")
         state = page.js("[scrollX, scrollY, visualViewport.scale]")
         check("no key scrolled or zoomed the page", state == [0, 0, 1], state)
-        # With the entry box below the view the browser would scroll its caret into view as
-        # digits are typed; the page stays with the sheet, which shows the entry too.
+        # With the entry box below the view, Start brings it into view, and typing keeps it there.
         b.send("Emulation.setDeviceMetricsOverride", width=640, height=300, deviceScaleFactor=1, mobile=False)
         page.click("button", "Start")
         page.wait("__t.focused() === 'entry'")
         page.type("12")
         page.type("34", keypad=True)
-        time.sleep(0.4)
-        state = page.js("[scrollY, __t.entry().value, __t.sheet()[1][1]]")
-        check("digits typed into the entry box below the view leave the page where it is", state == [0, "1234", "1234"], state)
+        state = page.js("[%s(__t.entry()), __t.entry().value, __t.sheet()[1][1]]" % IN_VIEW)
+        check("Start brings the entry box below the view into view; digits typed into it stay in view",
+              state == [True, "1234", "1234"], state)
     finally:
         page.close()
 
@@ -658,6 +1000,7 @@ def test_stop_and_exit(page):
                     " tables: document.querySelectorAll('table').length, focus: document.activeElement.textContent})")
     check("Exit ends the program: the page says that Numora has ended and offers to start it again",
           ended and state == {"buttons": ["Start Numora again"], "tables": 0, "focus": "Start Numora again"}, state)
+    check_axe(page, "on the ended page")
     page.click("button", "Start Numora again")
     fresh = page.wait("__t.focused() === 'Start'", 3)
     state = page.js("({checked: __t.checked(), seconds: __t.seconds(), rows: __t.sheet().length,"
@@ -667,13 +1010,13 @@ def test_stop_and_exit(page):
 
 
 def test_from_a_file(folder):
-    """Opened from a file, where a browser fetches no WebAssembly, the page says how to serve it."""
+    """Opened from a file, where Chromium fetches no WebAssembly, the page says how to open it."""
     browser = Browser()
     try:
         browser.send("Page.navigate", url="file://" + os.path.abspath(os.path.join(folder, "index.html")))
         said = browser.wait_for("document.querySelector('#numora [role=alert]')?.textContent", 10)
-        check("opened from a file, the page says that numora.wasm comes only from a web server",
-              said and "web server" in said, said)
+        check("opened from a file, Chromium's page says that it loads no numora.wasm beside it, and where it plays",
+              said and "from a file" in said and "Firefox" in said and "web server" in said, said)
     finally:
         browser.close()
 
@@ -767,32 +1110,205 @@ def test_progress(server):
         page.close()
 
 
-def run_test(test, argument):
-    """Runs one test, headed by the first line of its description; a protocol error fails it."""
-    print("---- %s" % test.__doc__.split("\n")[0])
+def test_prerendered(server):
+    """The page's HTML holds the launch window as the core opens it: with scripts off, every
+    control stands at its place with its text, as the core's own window then does."""
+    controls = """[...document.querySelectorAll('#numora [data-control], #numora td, #numora th')].map((e) => { const r = e.getBoundingClientRect();
+        return [e.dataset.control || e.id, e.tagName, e.hidden, e.textContent, [r.left, r.top, r.width, r.height]]; })"""
+    browser = Browser()
+    try:
+        browser.send("Page.enable")
+        browser.send("Emulation.setScriptExecutionDisabled", value=True)
+        browser.send("Page.navigate", url=server.url + "index.html")
+        browser.wait_event("Page.loadEventFired")
+        browser.send("Emulation.setScriptExecutionDisabled", value=False)
+        built = browser.evaluate(controls)
+        browser.send("Page.navigate", url=server.url + "index.html")
+        browser.wait_for("!document.querySelector('[data-prerendered]') && document.activeElement.textContent === 'Start'", 30)
+        live = browser.evaluate(controls)
+        check("the page's HTML holds the launch window, %d elements, as the core builds it" % len(built or []),
+              built and len(built) > 40 and built == live,
+              next(((a, b) for a, b in zip(built or [], live or []) if a != b), (len(built or []), len(live or []))))
+    finally:
+        browser.close()
+
+
+def test_failures(folder):
+    """A server without numora.wasm: the page says that it is not found. A slow numora.wasm: the
+    page shows that Numora is loading until it comes, then the window."""
+    server = Server(folder, missing=["numora.wasm"])
+    browser = Browser()
+    try:
+        browser.send("Page.navigate", url=server.url + "index.html")
+        said = browser.wait_for("document.querySelector('#numora [role=alert]')?.textContent", 10)
+        check("numora.wasm missing: the page says that it was not found (404)",
+              said and "numora.wasm was not found" in said and "404" in said, said)
+    finally:
+        browser.close()
+        server.close()
+    server = Server(folder, slow={"numora.wasm": 3})
+    browser = Browser()
+    try:
+        browser.send("Runtime.enable")
+        browser.send("Page.navigate", url=server.url + "index.html")
+        browser.wait_for("document.readyState !== 'loading'", 10)
+        early = browser.evaluate("[document.getElementById('numora').innerText, !!(window.Module && Module.ready)]")
+        status = browser.wait_for("document.querySelector('.loading')"
+                                  " && getComputedStyle(document.querySelector('.loading')).visibility === 'visible'"
+                                  " && !Module.ready && document.querySelector('.loading').textContent", 10)
+        later = browser.wait_for("!document.querySelector('[data-prerendered]')"
+                                 " && [...document.querySelectorAll('#numora button')].some((b) => b.textContent === 'Start')", 20)
+        check("numora.wasm slow to come: the page shows the window meanwhile (%r) and says %r, then the core takes over"
+              % (early[0][:20], status), early[0].strip() and not early[1] and status and later, (early, status, later))
+    finally:
+        browser.close()
+        server.close()
+
+
+# ---- Firefox ESR over WebDriver BiDi ----
+
+
+def test_firefox_views(server):
+    """At 200 % and 400 % zoom Start brings the entry box into view and a refused key
+    the sign; on a 360 px view touches play the drill. (BiDi sizes the view and its pixel ratio;
+    it has no phone's keyboard with key code 229, which the Chromium cases cover.)"""
+    for zoom, (width, height) in ((200, (320, 240)), (400, (160, 120))):
+        page = FirefoxPage(server, width, height)
+        try:
+            page.browser.set_view(width, height, zoom / 100)
+            zoomed_drill(page, zoom)
+        finally:
+            page.close()
+    page = FirefoxPage(server, 360, 640)
+    try:
+        touched_drill(page)
+        page.tap(*page.js("__t.centre(document.querySelectorAll('#numora tr')[3].children[4])"))
+        state = page.js("[__t.selected(), __t.focused()]")
+        check("a touch on the cell of row 3, column 4 selects it, the focus in the entry box", state == [[[3, 4]], "entry"],
+              state)
+    finally:
+        page.close()
+
+
+def test_firefox_colours(server):
+    """With its colours forced on every page (its own high-contrast setting) the current
+    cell shows in the system's selection colours; with its content in a dark scheme the seconds
+    are readable and axe-core finds nothing."""
+    page = FirefoxPage(server, prefs={"browser.display.document_color_use": 2})
+    try:
+        check("Firefox forces its colours on the page", page.js("matchMedia('(forced-colors: active)').matches"))
+        forced_colours_case(page)
+    finally:
+        page.close()
+    page = FirefoxPage(server, prefs={"layout.css.prefers-color-scheme.content-override": 0})
+    try:
+        check("Firefox shows the page in a dark scheme", page.js("matchMedia('(prefers-color-scheme: dark)').matches"))
+        dark_case(page)
+    finally:
+        page.close()
+
+
+def test_firefox_from_a_file(folder):
+    """Opened from a file, the page loads the numora.wasm beside it and plays."""
+    server = Server(folder)
+    browser = Firefox()
+    try:
+        browser.preload(HARNESS)
+        browser.navigate("file://" + os.path.abspath(os.path.join(folder, "index.html")))
+        opened = browser.wait_for("window.__t && !document.querySelector('[data-prerendered]') && __t.focused() === 'Start'", 30)
+        browser.keys("\ue006")
+        started = browser.wait_for("__t.focused() === 'entry' && __t.seconds() !== null", 5)
+        check("opened from a file, Firefox plays the page: the window opens and Start begins a drill",
+              opened and started, browser.evaluate("document.getElementById('numora').innerText.slice(0, 80)"))
+    finally:
+        browser.close()
+        server.close()
+
+
+def test_firefox_failures(folder):
+    """A server without numora.wasm, and a slow numora.wasm, as in Chromium."""
+    server = Server(folder, missing=["numora.wasm"])
+    browser = Firefox()
+    try:
+        browser.navigate(server.url + "index.html")
+        said = browser.wait_for("document.querySelector('#numora [role=alert]')?.textContent", 10)
+        check("numora.wasm missing: the page says that it was not found (404)",
+              said and "numora.wasm was not found" in said and "404" in said, said)
+    finally:
+        browser.close()
+        server.close()
+    server = Server(folder, slow={"numora.wasm": 3})
+    browser = Firefox()
+    try:
+        browser.navigate(server.url + "index.html")
+        early = browser.evaluate("[document.getElementById('numora').innerText, !!(window.Module && Module.ready)]")
+        later = browser.wait_for("!document.querySelector('[data-prerendered]')"
+                                 " && [...document.querySelectorAll('#numora button')].some((b) => b.textContent === 'Start')", 20)
+        check("numora.wasm slow to come: the page shows the window meanwhile, then the core takes over",
+              early[0].strip() and not early[1] and later, (early, later))
+    finally:
+        browser.close()
+        server.close()
+
+
+# The cases that run in both browsers on one page each; Firefox leaves out what BiDi cannot do.
+SHARED = (test_launch, test_short_sheet, test_refused_and_wrong, test_keys_paste_and_ime, test_long_paste,
+          test_tab_order, test_length_mid_drill, test_stop_and_exit)
+
+
+def run_test(test, argument, browser="chromium"):
+    """Runs one test, headed by the first line of its description; a protocol error fails it.
+    Named tests only, where names are given: a test's name, or a browser's (chromium, firefox)
+    for all of its tests."""
+    wanted = sys.argv[2:]
+    if wanted and test.__name__ not in wanted and browser not in wanted and browser + "." + test.__name__ not in wanted:
+        return
+    print("---- %s%s" % (engine, test.__doc__.split("\n")[0]))
     try:
         test(argument)
-    except ProtocolError as error:
+    except (ProtocolError, FirefoxError) as error:
         check(test.__name__ + " ran to its end", False, error)
 
 
+def wanted(browser):
+    names = sys.argv[2:]
+    return not names or browser in names or any(n.startswith(browser + ".") for n in names) or (
+        browser == "chromium" and any("." not in n and not n.startswith("test_firefox") for n in names)) or (
+        browser == "firefox" and any(n.startswith("test_firefox") for n in names))
+
+
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2:
         print(__doc__)
         return 2
+    global engine
     server = Server(sys.argv[1])
     started = time.monotonic()
     try:
-        page = Page(server)
-        try:
-            for test in (test_launch, test_accessibility, test_short_sheet, test_record, test_refused_and_wrong,
-                         test_keys_paste_and_ime, test_tab_order, test_length_mid_drill, test_stop_and_exit):
-                run_test(test, page)
-        finally:
-            page.close()
-        for test, argument in ((test_zoom_and_dark, server), (test_no_scroll, server), (test_from_a_file, sys.argv[1]),
-                               (test_progress, server)):
-            run_test(test, argument)
+        if wanted("chromium"):
+            page = Page(server)
+            try:
+                # The record of the short sheet just played is read right after it.
+                for test in (test_accessibility,) + SHARED[:2] + (test_record,) + SHARED[2:]:
+                    run_test(test, page)
+            finally:
+                page.close()
+            for test, argument in ((test_zoom_and_dark, server), (test_colour_schemes, server),
+                                   (test_zoom_and_phone, server), (test_prerendered, server), (test_no_scroll, server),
+                                   (test_from_a_file, sys.argv[1]), (test_failures, sys.argv[1]),
+                                   (test_progress, server)):
+                run_test(test, argument)
+        if wanted("firefox"):
+            engine = "Firefox: "
+            page = FirefoxPage(server)
+            try:
+                for test in SHARED:
+                    run_test(test, page, "firefox")
+            finally:
+                page.close()
+            for test, argument in ((test_firefox_views, server), (test_firefox_colours, server),
+                                   (test_firefox_from_a_file, sys.argv[1]), (test_firefox_failures, sys.argv[1])):
+                run_test(test, argument, "firefox")
     finally:
         server.close()
     print("Browser tests: %.0f s" % (time.monotonic() - started))
