@@ -207,7 +207,7 @@ void Form::edit(TextBox& box, std::string text)
 
 void Form::edit(TextBox& box, std::size_t at, std::size_t length, std::string_view text)
 {
-    dispatch(Event::Edit, &box, [&] { box.replace(at, length, text); });
+    dispatch(Event::Edit, [&] { box.replace(at, length, text); });
 }
 
 void Form::grid_click(FlexGrid& grid, std::int32_t row, std::int32_t col)
