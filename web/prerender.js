@@ -63,7 +63,8 @@ class Element {
         this.attributes = new Map();
         this.childNodes = [];
         this.parentElement = null;
-        this.style = {};
+        // A declaration's properties as members; custom properties (--name) through setProperty.
+        this.style = Object.defineProperty({}, 'setProperty', { value(name, value) { this[name] = value; } });
         this.dataset = {};
         const element = this;
         this.classList = {
