@@ -93,7 +93,7 @@ fi
 
 # The program starts and shows its window, on a private display and a private session bus.
 exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r -t 10 -u "$fd" display || fail "Xvfb did not start"
 export DISPLAY=:$display

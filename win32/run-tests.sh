@@ -81,7 +81,7 @@ done < <("${checks[@]}" pe "$build/Numora.exe" "$version" "$version_text" 2>&1 |
 # keeps the display it found, for every program after it.
 display_file=$build/xvfb.display
 : >"$display_file"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>"$build/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$display_file" 2>"$build/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 50); do
     [ -s "$display_file" ] && break
