@@ -315,9 +315,15 @@ def start_again_on_an_answered_long_sheet(reader, numora):
 
 def right_answer(reader, numora):
     numora.start(reader)
+    answer = str(numora.sum(1, 1))
+    key(*answer)
+    entry = numora.find("text", "Ans.")
+    wait_for(lambda: entry.queryText().getText(0, -1) == answer, f"the entry box to hold {answer}")
+    reader.wait_quiet()
     mark = reader.mark()
-    key(*str(numora.sum(1, 1)), "Return")
-    reader.wait_said(mark, f"Correct. {numora.task(1, 2)}")
+    key("Return")
+    spoken = reader.wait_said(mark, f"Correct. {numora.task(1, 2)}")
+    figure("orca_enter_ms", (spoken - mark) * 1000, "Enter on a right answer to the next task spoken")
 
 
 def wrong_answer(reader, numora):
@@ -351,15 +357,18 @@ def change_of_length(reader, numora):
 
 def end_of_a_short_sheet(reader, numora):
     numora.start(reader)
-    # A row at a time, as a player who listens does: the key echo of a row is spoken before
-    # the next row is typed, so the narration never falls a sheet behind.
+    # A row at a time, as a player who listens does: the next row is typed once the program
+    # took this one and Orca has spoken what it had to say, so the narration never falls a
+    # sheet behind.
     for r in range(1, 4):
         if r == 3:
             wait_for(lambda: int(seconds_shown(numora) or 0) >= 1, "the clock to show a second at least")
-        mark = reader.mark()
+            mark = reader.mark()
         key(*[k for c in range(1, 11) for k in [*str(numora.sum(r, c)), "Return"]])
         if r < 3:
-            reader.wait_said(mark, f"Correct. Row {r + 1}, column 1:")
+            current = numora.table.getAccessibleAt(r + 1, 1)
+            wait_for(lambda: current.getState().contains(pyatspi.STATE_SELECTED), f"row {r + 1} to be current")
+            reader.wait_quiet()
     reader.wait_said(mark, "Sheet done in ")
     seconds = seconds_shown(numora)
     first = numora.cell(1, 1)
