@@ -16,11 +16,13 @@ import os
 import re
 import subprocess
 import sys
-import time
 import xml.etree.ElementTree as ElementTree
 
 from session import Session
 from xtest import XInput
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
+from waiting import wait_for  # noqa: E402
 
 PROGRAM = sys.argv[1]
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -30,19 +32,20 @@ START_CODE = ("_start",)
 
 
 def drill(session, proc):
-    """A launch, Start, four answers (a letter, two wrong, one right or wrong) and Exit."""
+    """A launch, Start, four answers (a letter, two wrong, one right or wrong) and Exit. The X
+    server hands the program its input in order, so each event follows the one before it
+    however slowly the program runs under valgrind; only the keyboard focus is awaited."""
     window = session.window(timeout=180)
     ox, oy, _, _ = session.geometry(window)
+    wait_for(lambda: session.focus() == window, "the window to take the keyboard focus", patience=180)
     xin = XInput(session.display)
-    time.sleep(1)
     xin.key("Return")  # the focus starts on Start
-    time.sleep(2)
     for keys in ("x", "0", "12", "5"):
         xin.type(keys)
         xin.key("Return")
-        time.sleep(0.5)
     xin.click(ox + 16 + 36, oy + 240 + 12)  # Exit
-    return proc.wait(120)
+    xin.sync()
+    return proc.wait(300)
 
 
 def frames(error):

@@ -80,6 +80,11 @@ class Session:
             raise RuntimeError(f"no window named {name}")
         return int(ids[0])
 
+    def focus(self):
+        """The X id of the window that has the keyboard focus."""
+        out = subprocess.run(["xdotool", "getwindowfocus"], env=self.env, capture_output=True, text=True, timeout=30)
+        return int(out.stdout.strip() or 0)
+
     def geometry(self, window):
         """(x, y, width, height) of the window's client area on the screen."""
         out = subprocess.run(["xwininfo", "-id", str(window)], env=self.env,
