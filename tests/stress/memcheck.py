@@ -7,6 +7,11 @@ else:
 - a leak (definitely or indirectly lost) counts when a frame of Numora's own code, the program
   under test, is on the stack that allocated it; leaks wholly inside the libraries below it (Qt's
   threads, glib, fontconfig) are listed but do not count;
+- nor does a block that Qt's D-Bus machinery allocated (its accessibility bridge, the session
+  bus connection and its D-Bus thread, a pending call), even when Numora's code started that
+  machinery (the first QAccessible::isActive() builds the bridge): Qt owns those blocks, hands
+  them between its threads, and may be exiting with a call still in flight on a busy machine.
+  They are listed with their whole stack, so the judgement can be checked;
 - every other error (an invalid read or write, a use of uninitialised memory, a bad free) counts
   wherever it happens; numora.supp holds the one exception and says why.
 
@@ -58,6 +63,24 @@ def is_numoras(frame, program):
             and frame.findtext("fn") not in START_CODE)
 
 
+# Qt's D-Bus machinery, by its frames in Qt's own libraries: a leak allocated inside one of them
+# (before any frame of Numora's code, counting from the allocation out) is Qt's.
+QT_DBUS_FRAMES = re.compile(r"^(QSpiAccessibleBridge|DBusConnection|AtSpiAdaptor|QSpiApplicationAdaptor|"
+                            r"QSpiDBusCache|QDBusConnectionManager|QDBusConnectionPrivate|QDBusPendingCallPrivate|"
+                            r"QDBusServiceWatcher\w*|QDBusConnectionInterface)::")
+QT_LIBRARIES = re.compile(r"/libQt6(Gui|DBus)\.so")
+
+
+def in_qt_dbus(error, program):
+    """Whether Qt's D-Bus machinery made the allocation, whoever started it."""
+    for frame in frames(error):
+        if is_numoras(frame, program):
+            return False
+        if QT_LIBRARIES.search(frame.findtext("obj") or "") and QT_DBUS_FRAMES.match(frame.findtext("fn") or ""):
+            return True
+    return False
+
+
 def describe(error, depth=12):
     what = error.findtext("what") or error.findtext("xwhat/text") or ""
     lines = [f"  {error.findtext('kind')}: {what}"]
@@ -80,7 +103,8 @@ def judge(report, program):
         if kind.startswith("Leak_"):
             if kind not in LEAK_KINDS:
                 continue
-            (counted if any(is_numoras(f, program) for f in frames(error)) else foreign).append(error)
+            numoras = any(is_numoras(f, program) for f in frames(error)) and not in_qt_dbus(error, program)
+            (counted if numoras else foreign).append(error)
         else:
             counted.append(error)
     return counted, foreign
@@ -114,7 +138,7 @@ def main():
           f"by Numora's code; {len(foreign)} leaks of {sum(map(leaked_bytes, foreign))} bytes "
           f"inside the libraries alone")
     for error in foreign:
-        print(describe(error, depth=6))
+        print(describe(error, depth=64 if in_qt_dbus(error, program) else 6))
     if counted:
         for error in counted:
             print(describe(error, depth=30))
