@@ -194,9 +194,10 @@ def main():
         row(rows, "**Start on Long to the repainted sheet, last change (ms)**", ll, None, 1,
             "median < 16", (statistics.median(ll) < 16) if ll else None)
 
-    out.append("| figure | numora: median [min–max; IQR] | reference: median [min–max; IQR] "
-               "| ratio of medians | ratio of pairs: median [min–max] | goal | verdict |")
-    out.append("|---|---|---|---|---|---|---|")
+    if rows:
+        out.append("| figure | numora: median [min–max; IQR] | reference: median [min–max; IQR] "
+                   "| ratio of medians | ratio of pairs: median [min–max] | goal | verdict |")
+        out.append("|---|---|---|---|---|---|---|")
     for r in rows:
         out.append("| " + " | ".join(r) + " |")
 
