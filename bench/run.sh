@@ -254,6 +254,7 @@ FIGURE_CASES=(
     "orca_test.py start_again_on_an_answered_long_sheet"
     "orca_test.py right_answer"
     "sound_test.py no_server"
+    "sound_test.py server_returns"
 )
 figures_run() { # figures_run NAME: every case FIGURES_N times, the figures in figures/NAME_NN.txt
     local name=$1 i case

@@ -167,6 +167,7 @@ class Drill:
         self.rows = [int(self.numora.cell(1, 0))]
         self.answered = 0
         self.worst_lag = 0.0
+        self.ticked = False  # the count has shown a second at least
         self.beeps = []  # (sent, what, heard by: "bell", "sound" or "either")
         self._stop_clock = False
         self._clock = threading.Thread(target=self._watch_clock, daemon=True)
@@ -181,6 +182,7 @@ class Drill:
                 count = None
             if count is not None:
                 self.worst_lag = max(self.worst_lag, (asked - self.started) - count)
+                self.ticked = self.ticked or count >= 1
             time.sleep(0.2)
 
     def sign_drawn(self):
@@ -271,7 +273,8 @@ class Drill:
         # The count shows whole seconds since Start, so it trails the wall clock by up to a
         # second; a second more is a clock that fell behind.
         print(f"  the clock's worst lag behind the wall clock: {self.worst_lag:.2f} s")
-        figure("clock_lag_ms", self.worst_lag * 1000, "the seconds display's worst lag behind the wall clock")
+        if self.ticked:
+            figure("clock_lag_ms", self.worst_lag * 1000, "the seconds display's worst lag behind the wall clock")
         check(self.worst_lag < 2.0, f"the clock fell {self.worst_lag:.2f} s behind the wall clock")
         check(self.numora.process.poll() is None, "the program ended")
         self.bells.close()
