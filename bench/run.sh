@@ -19,6 +19,10 @@
 #      drills opened, listed and summed
 #   9. the Progress window opened on a record of 100,000 drills (numora_progress_open,
 #      in-process): reading the record, and the call that opens it to the end of its first paint
+#  10. the latencies that the window tests measure (FIGURE_CASES below, each under
+#      tests/window/xvfb_run.py with NUMORA_FIGURES set, --figures-n times, idle and with every
+#      core busy): Orca speaking after Start and after Enter, the warning sign after a refused
+#      key, the X bell where no sound server plays, the clock's worst lag
 #
 # Runs of the two programs are interleaved (A B A B ...). It prints medians with their range
 # and interquartile range, and the ratios; the raw figures stay in the results folder. This is
@@ -33,10 +37,11 @@
 #   --longs N        Starts on "Long" per drill run (default 20)
 #   --clock S        clock run length (default 600); --every S  check period (default 30)
 #   --no-load        skip the clock run under load;  --only LIST  phases, of
-#                    startup,idle,drill,clock,paste,bus,record,progress (default all)
+#                    startup,idle,drill,clock,paste,bus,record,progress,figures (default all)
 #   --paste-n N      runs of each paste size (default 5)
 #   --record-n N     runs of each record figure (default 7)
 #   --progress-n N   Progress window openings (default 11), each in a fresh process
+#   --figures-n N    runs of each test case of phase figures (default 3)
 #   --build DIR      build folder (default build);   --out DIR  results folder
 #   --numora PATH    the program to measure (default DIR/numora)
 #   --against PATH   measure it against another build of Numora instead of the bare window
@@ -47,14 +52,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ARGS="$*"
 
-N=15 IDLE_N=3 IDLE_S=60 DRILL_N=3 RUN_S=30 KEYS=20 LONGS=20 CLOCK_S=600 EVERY=30 PASTE_N=5 RECORD_N=7 PROGRESS_N=11
-LOAD=1 ONLY=startup,idle,drill,clock,paste,bus,record,progress BUILD=build OUT= NUMORA= BUILD_IT=1 START_WITH=key AGAINST=
+N=15 IDLE_N=3 IDLE_S=60 DRILL_N=3 RUN_S=30 KEYS=20 LONGS=20 CLOCK_S=600 EVERY=30 PASTE_N=5 RECORD_N=7 PROGRESS_N=11 FIGURES_N=3
+LOAD=1 ONLY=startup,idle,drill,clock,paste,bus,record,progress,figures BUILD=build OUT= NUMORA= BUILD_IT=1 START_WITH=key AGAINST=
 while [ $# -gt 0 ]; do
     case $1 in
-    --quick) N=7 IDLE_N=2 IDLE_S=15 DRILL_N=2 RUN_S=10 KEYS=10 LONGS=10 CLOCK_S=60 EVERY=15 PASTE_N=2 RECORD_N=3 PROGRESS_N=5 ;;
+    --quick) N=7 IDLE_N=2 IDLE_S=15 DRILL_N=2 RUN_S=10 KEYS=10 LONGS=10 CLOCK_S=60 EVERY=15 PASTE_N=2 RECORD_N=3 PROGRESS_N=5 FIGURES_N=1 ;;
     --record-n) RECORD_N=$2; shift ;;
     --paste-n) PASTE_N=$2; shift ;;
     --progress-n) PROGRESS_N=$2; shift ;;
+    --figures-n) FIGURES_N=$2; shift ;;
     --n) N=$2; shift ;;
     --idle-n) IDLE_N=$2; shift ;;
     --idle-s) IDLE_S=$2; shift ;;
@@ -117,7 +123,7 @@ done
 NUMORA=$(realpath "$NUMORA") REFERENCE=$(realpath "$REFERENCE") OBSERVER=$(realpath "$OBSERVER")
 
 OUT=${OUT:-$BUILD/bench-results/$(date +%Y%m%d-%H%M%S)}
-mkdir -p "$OUT"/{startup,idle,drill,clock,paste,bus,record,progress}
+mkdir -p "$OUT"/{startup,idle,drill,clock,paste,bus,record,progress,figures}
 OUT=$(realpath "$OUT")
 
 # ---- a private X display, and a quiet environment for the programs ----
@@ -303,6 +309,48 @@ for name, goal in [("read_ms", ""), ("first_paint_ms", "  (goal < 200 ms)")]:
     if values:
         print(f"  {name}: median {statistics.median(values):.1f} [{min(values):.1f}-{max(values):.1f}] (n={len(values)}){goal}")
 PY
+fi
+
+# The window tests whose latencies are figures here (tests/window/waiting.py's figure()): each
+# line is a script of tests/window and its case; the goals are in bench/stats.py.
+FIGURE_CASES=(
+    "orca_test.py start_on_long_within_a_second"
+    "orca_test.py start_again_on_an_answered_long_sheet"
+    "orca_test.py right_answer"
+    "orca_test.py burst_of_answers_ends_on_the_current_task"
+    "sound_test.py no_server"
+    "sound_test.py server_returns"
+)
+figures_run() { # figures_run NAME: every case FIGURES_N times, the figures in figures/NAME_NN.txt
+    local name=$1 i case
+    for i in $(seq -w 1 "$FIGURES_N"); do
+        for case in "${FIGURE_CASES[@]}"; do
+            read -r script which <<<"$case"
+            # The tests make their own display and buses; the benchmark's are not theirs.
+            if ! env -u DISPLAY NUMORA_FIGURES="$OUT/figures/${name}_$i.txt" \
+                /usr/bin/python3 tests/window/xvfb_run.py --a11y --timeout 300 -- \
+                /usr/bin/python3 "tests/window/$script" "$NUMORA" "$which" \
+                >>"$OUT/figures/${name}_$i.log" 2>&1; then
+                say "  $script $which ($name) failed: see $OUT/figures/${name}_$i.log"
+            fi
+        done
+        say "  run $i ($name): $(wc -l <"$OUT/figures/${name}_$i.txt" 2>/dev/null || echo 0) figures"
+    done
+}
+if phase figures; then
+    if command -v orca >/dev/null && command -v pulseaudio >/dev/null; then
+        say "== latencies of the window tests: ${#FIGURE_CASES[@]} cases, $FIGURES_N runs, idle and loaded"
+        figures_run idle
+        if [ "$LOAD" = 1 ]; then
+            stress-ng --cpu "$(nproc)" --quiet &
+            load_pids+=($!)
+            figures_run loaded
+            for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+            load_pids=()
+        fi
+    else
+        say "== latencies of the window tests: skipped, Orca or PulseAudio missing (tools/deps.sh test)"
+    fi
 fi
 
 python3 bench/stats.py "$OUT" | tee "$OUT/summary.md"

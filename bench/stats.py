@@ -98,6 +98,44 @@ def clock_rows(folder):
     return rows
 
 
+# The latencies that the window tests measure (tests/window/waiting.py's figure(), phase
+# figures of run.sh): name: (what it is, its goal in ms, which the median meets at or below).
+# A figure without a line here is printed without a goal.
+FIGURE_GOALS = {
+    "orca_start_on_long_ms": ("Orca: Start on Long to the first task spoken (ms)", 1000),
+    "orca_start_again_on_long_ms": ("Orca: Start on a Long sheet of fifty answers to the first task spoken (ms)", 1000),
+    "orca_enter_ms": ("Orca: Enter on a right answer to the next task spoken (ms)", 1000),
+    "orca_burst_to_current_task_ms": ("Orca: ten fast answers, the last key to the current task spoken (ms)", 1000),
+    "sign_ms": ("refused key to the warning sign drawn (ms)", 16),
+    "bell_ms": ("beep where no sound server plays to the X bell (ms)", 300),
+    "clock_lag_ms": ("the seconds display's worst lag behind the wall clock, whole seconds shown (ms)", 1300),
+}
+
+
+def figure_rows(folder):
+    """Markdown lines for phase figures: each figure idle and under load, beside its goal."""
+    idle, _ = load(folder, "figures", "idle")
+    loaded, _ = load(folder, "figures", "loaded")
+    names = list(FIGURE_GOALS) + sorted((set(idle) | set(loaded)) - set(FIGURE_GOALS))
+    lines = []
+    for name in names:
+        if name not in idle and name not in loaded:
+            continue
+        label, goal = FIGURE_GOALS.get(name, (name, None))
+        verdicts = []
+        for values in (idle.get(name, []), loaded.get(name, [])):
+            if goal is not None and values:
+                verdicts.append("met" if statistics.median(values) <= goal else "**MISSED**")
+            else:
+                verdicts.append("–")
+        lines.append(f"| {label} | {spread(idle.get(name, []), 1)} | {spread(loaded.get(name, []), 1)} "
+                     f"| {'–' if goal is None else f'median <= {goal}'} | {verdicts[0]} / {verdicts[1]} |")
+    if not lines:
+        return []
+    return ["", "| latency in the window tests | idle: median [min–max; IQR] | every core busy: median "
+            "[min–max; IQR] | goal | verdict idle / busy |", "|---|---|---|---|---|"] + lines
+
+
 def main():
     folder = sys.argv[1]
     a, b = "numora", "reference"
@@ -157,9 +195,10 @@ def main():
         row(rows, "**Start on Long to the repainted sheet, last change (ms)**", ll, None, 1,
             "median < 16", (statistics.median(ll) < 16) if ll else None)
 
-    out.append("| figure | numora: median [min–max; IQR] | reference: median [min–max; IQR] "
-               "| ratio of medians | ratio of pairs: median [min–max] | goal | verdict |")
-    out.append("|---|---|---|---|---|---|---|")
+    if rows:
+        out.append("| figure | numora: median [min–max; IQR] | reference: median [min–max; IQR] "
+                   "| ratio of medians | ratio of pairs: median [min–max] | goal | verdict |")
+        out.append("|---|---|---|---|---|---|---|")
     for r in rows:
         out.append("| " + " | ".join(r) + " |")
 
@@ -227,6 +266,8 @@ def main():
                        f"| {'met' if ok else '**MISSED**'} |")
             out.append(f"| {names[where]} | last Enter to the drill in the file | {spread(v.get('written_ms', []), 1)} "
                        f"| — | |")
+
+    out.extend(figure_rows(folder))
 
     # Threads that woke during the windows, for finding where wake-ups come from.
     for phase, prefix in (("idle", "idle"), ("drill", "run")):

@@ -96,9 +96,9 @@ fi
 
 # The program starts and shows its window, on a private display and a private session bus.
 exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
-read -r -t 10 -u "$fd" display || fail "Xvfb did not start"
+read -r -t 60 -u "$fd" display || fail "Xvfb did not start"
 export DISPLAY=:$display
 export XDG_RUNTIME_DIR=$work/runtime
 unset WAYLAND_DISPLAY
@@ -106,11 +106,11 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 exec {bus_fd}<> <(:)
 dbus-daemon --session --nofork --print-address="$bus_fd" >/dev/null 2>&1 &
 bus_pid=$!
-read -r -t 10 -u "$bus_fd" DBUS_SESSION_BUS_ADDRESS || fail "dbus-daemon did not start"
+read -r -t 60 -u "$bus_fd" DBUS_SESSION_BUS_ADDRESS || fail "dbus-daemon did not start"
 export DBUS_SESSION_BUS_ADDRESS
 "$program" 2>"$work/stderr" &
 app_pid=$!
-timeout 20 xdotool search --sync --onlyvisible --name '^Numora$' >/dev/null || fail "$program showed no window"
+timeout 120 xdotool search --sync --onlyvisible --name '^Numora$' >/dev/null || fail "$program showed no window"
 kill -0 "$app_pid" || fail "$program ended"
 [ ! -s "$work/stderr" ] || fail "$program printed: $(cat "$work/stderr")"
 echo "$program started and showed its window"

@@ -28,7 +28,7 @@ build=$root/build-web
 mkdir -p "$build"
 t=$SECONDS
 if timeout 300 emcmake cmake -S "$root/web" -B "$build" -DNUMORA_WERROR=ON >"$build/configure.log" 2>&1 &&
-    timeout 1200 cmake --build "$build" -j 6 >"$build/build.log" 2>&1; then
+    timeout 1200 cmake --build "$build" -j "$(nproc)" >"$build/build.log" 2>&1; then
     pass "build of numora.js and numora.wasm with Emscripten ($((SECONDS - t)) s)"
 else
     fail "build: see $build/configure.log and $build/build.log"

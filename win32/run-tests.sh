@@ -85,9 +85,9 @@ done < <("${checks[@]}" pe "$build/Numora.exe" "$version" "$version_text" 2>&1 |
 # keeps the display it found, for every program after it.
 display_file=$build/xvfb.display
 : >"$display_file"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>"$build/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$display_file" 2>"$build/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 50); do
+for _ in $(seq 300); do
     [ -s "$display_file" ] && break
     sleep 0.2
 done
@@ -197,7 +197,9 @@ shoot() { import -window root -depth 8 "ppm:$screen" 2>/dev/null; }
 colour_at() { "${checks[@]}" pixel "$screen" $((ox + $1)) $((oy + $2)); }
 # How many pixels of a kind (yellow, red, dark, light) lie in a rectangle of the client area.
 count_in() { "${checks[@]}" count "$screen" $((ox + $1)) $((oy + $2)) $((ox + $3)) $((oy + $4)) "$5"; }
-# until SECONDS COMMAND...: takes screenshots until the command holds.
+# until_shown SECONDS COMMAND...: takes screenshots until the command holds (SECONDS bounds a
+# failing check only; $patience suits a busy machine of two cores).
+patience=30
 until_shown() {
     local limit=$((SECONDS + $1))
     shift
@@ -226,9 +228,19 @@ cell_box() { # row col: the inside of a cell, as x0 y0 x1 y1
 pic1_box="$(px 6120) $(px 4920) $(($(px 6120) + 32)) $(($(px 4920) + $(px 432)))"
 label3_box="$(px 2760) $(px 4920) $(($(px 2760) + $(px 732))) $(($(px 4920) + $(px 492)))"
 
-# The window as it opens.
+# The Start button: its face, its caption in the middle, its shadowed lower edge.
+start_x=$(px 240) start_y=$(px 2160) start_w=$(px 1092) start_h=$(px 372)
+start_button_drawn() {
+    is_colour $((start_x + 6)) $((start_y + start_h / 2)) "$face" &&
+        at_least $((start_x + start_w / 4)) $((start_y + 4)) $((start_x + start_w * 3 / 4)) $((start_y + start_h - 4)) dark 10 &&
+        ! is_colour $((start_x + start_w / 2)) $((start_y + start_h - 1)) "$face"
+}
+
+# The window as it opens, once it is drawn: Wine paints each control by itself, so the sheet's
+# highlighted cell may be on the screen before the buttons are (a busy machine shows it).
 launch
-until_shown 10 is_colour "$(cell_x 1 5)" "$(cell_y 1 13)" "$highlight" || true
+launch_drawn() { is_colour "$(cell_x 1 5)" "$(cell_y 1 13)" "$highlight" && start_button_drawn; }
+until_shown "$patience" launch_drawn || true
 while read -r what x y rgb; do
     [ -z "$what" ] && continue
     got=$(colour_at "$x" "$y")
@@ -242,20 +254,13 @@ answer_cell_line_(light_grey)  $(($(cell_x 2 0) - 1)) $(cell_y 2 13)            
 first_answer_cell_highlighted  $(cell_x 1 5)        $(cell_y 1 13)                  $highlight
 grey_beyond_the_last_column    $(($(cell_x 11 0) + 3)) $(cell_y 1 13)               128 128 128
 EOF
-# The Start button: its face, its caption in the middle, its shadowed lower edge.
-start_x=$(px 240) start_y=$(px 2160) start_w=$(px 1092) start_h=$(px 372)
-start_button_drawn() {
-    is_colour $((start_x + 6)) $((start_y + start_h / 2)) "$face" &&
-        at_least $((start_x + start_w / 4)) $((start_y + 4)) $((start_x + start_w * 3 / 4)) $((start_y + start_h - 4)) dark 10 &&
-        ! is_colour $((start_x + start_w / 2)) $((start_y + start_h - 1)) "$face"
-}
 check "Start button: face, caption and edge in place" start_button_drawn
 check "no warning sign before a drill" none_in $pic1_box yellow
 
 # The focus starts on Start, so Enter starts the drill; the seconds count shows in red.
 xdotool mousemove --sync $((ox + $(px 4500))) $((oy + $(px 3000)))
 xdotool key Return
-check "Enter on Start begins the drill: the seconds count runs" until_shown 10 at_least $label3_box red 10
+check "Enter on Start begins the drill: the seconds count runs" until_shown "$patience" at_least $label3_box red 10
 
 # What a screen reader hears from here on: the WinEvents of the window, a description change of
 # the focused control for each of the narrator's sentences (read_accessible.exe listen).
@@ -263,10 +268,10 @@ heard_file=$build/heard.txt
 timeout 200 wine "$build/read_accessible.exe" listen 180 >"$heard_file" 2>/dev/null &
 listener_pid=$!
 heard() { tr -d '\r' <"$heard_file" | grep -qxF "$1"; }
-until_shown 30 heard listening || fail "the WinEvent listener did not start"
+until_shown "$patience" heard listening || fail "the WinEvent listener did not start"
 
 xdotool key x
-check "a letter shows the warning sign" until_shown 5 at_least $pic1_box yellow 100
+check "a letter shows the warning sign" until_shown "$patience" at_least $pic1_box yellow 100
 
 # What a screen reader reads of Numora's own windows through MSAA (read_accessible.exe): the
 # sheet a table (role 24) named "Sheet" whose value tells the current cell, the sign an alert
@@ -294,12 +299,12 @@ cells_read() {
 check "MSAA: the sheet's 44 cells are its children, the headers named by their digits, the first answer cell described by its headers' task ($(grep '^cell' <<<"$accessible" | tr '\n' ';'))" \
     cells_read
 check "WinEvents: the refused letter is an alert named Digits only, and said" \
-    until_shown 10 eval 'heard "alert Digits only" && heard "said Digits only."' 
+    until_shown "$patience" eval 'heard "alert Digits only" && heard "said Digits only."' 
 
 # Three digits show whole in the entry box, none scrolled out of view (its margins are the
 # layer's, not the EDIT control's own); Backspace takes them away again.
 xdotool type --delay 50 412
-until_shown 20 eval 'read_accessible | grep -q "^edit [0-9]* | 412 |"' || true
+until_shown "$patience" eval 'read_accessible | grep -q "^edit [0-9]* | 412 |"' || true
 entry_read=$(read_accessible | grep '^edit ')
 check "the entry box shows 412 whole at 96 dpi: its first character in view (reads: $entry_read)" \
     grep -qE "^edit 0 \| 412 \|" <<<"$entry_read"
@@ -307,17 +312,17 @@ xdotool key BackSpace BackSpace BackSpace
 
 # A wrong answer: the 0 shows in the current cell as it is typed, and goes at Enter.
 xdotool key 0
-check "the entry shows in the current cell" until_shown 5 at_least $(cell_box 1 1) light 5
+check "the entry shows in the current cell" until_shown "$patience" at_least $(cell_box 1 1) light 5
 xdotool key Return
 wrong_answer_kept() {
     [ "$(count_in $pic1_box yellow)" -ge 100 ] && is_colour "$(cell_x 1 5)" "$(cell_y 1 13)" "$highlight"
 }
-if until_shown 5 none_in $(cell_box 1 1) light; then
-    check "a wrong answer leaves the warning sign and the current cell" wrong_answer_kept
+if until_shown "$patience" none_in $(cell_box 1 1) light; then
+    check "a wrong answer leaves the warning sign and the current cell" until_shown "$patience" wrong_answer_kept
     sign_read=$(read_accessible | grep '^sign ')
     check "MSAA: the sign is named Wrong answer after a wrong answer (reads: $sign_read)" \
         grep -qE "^sign 8 [^|]*\| Wrong answer \|" <<<"$sign_read"
-    check "WinEvents: the wrong answer is said with the same task" until_shown 10 heard "said Wrong answer. $task."
+    check "WinEvents: the wrong answer is said with the same task" until_shown "$patience" heard "said Wrong answer. $task."
 else
     fail "a wrong answer empties the current cell"
 fi
@@ -330,11 +335,11 @@ right_answer_taken() {
     is_colour "$(cell_x 1 5)" "$(cell_y 1 13)" "$paper" &&
         at_least $(cell_box 1 1) dark 5 && none_in $pic1_box yellow
 }
-if until_shown 5 is_colour "$(cell_x 2 5)" "$(cell_y 1 13)" "$highlight"; then
+if until_shown "$patience" is_colour "$(cell_x 2 5)" "$(cell_y 1 13)" "$highlight"; then
     check "the right answer $sum moves the highlight on, leaves the sum in the cell and hides the sign" \
-        right_answer_taken
+        until_shown "$patience" right_answer_taken
     check "WinEvents: the right answer is said as the next task alone" \
-        until_shown 10 heard "said ${row_digits[0]} plus ${col_digits[1]}."
+        until_shown "$patience" heard "said ${row_digits[0]} plus ${col_digits[1]}."
 else
     fail "the right answer $sum moves the highlighted cell to the right"
 fi
@@ -342,20 +347,23 @@ fi
 # The entry box takes text of any length: 32,767 zeros (the EDIT control's own default limit)
 # and the right sum after them, pasted through the X clipboard, are judged right.
 sum=$((row_digits[0] + col_digits[1]))
+owner=$("${checks[@]}" clipboard-owner)
 printf '%s%s' "$(printf '0%.0s' $(seq 32767))" "$sum" | timeout 60 xclip -selection clipboard -loops 1 &
 clip_pid=$!
-sleep 0.5
+# Ctrl+V once xclip holds the clipboard.
+limit=$((SECONDS + patience))
+while [ "$("${checks[@]}" clipboard-owner)" = "$owner" ] && [ "$SECONDS" -lt "$limit" ]; do sleep 0.1; done
 xdotool key ctrl+v
 xdotool key Return
 check "32,767 zeros and the right sum $sum, pasted, are judged right: the highlight moves on" \
-    until_shown 20 is_colour "$(cell_x 3 5)" "$(cell_y 1 13)" "$highlight"
+    until_shown "$patience" is_colour "$(cell_x 3 5)" "$(cell_y 1 13)" "$highlight"
 kill "$clip_pid" 2>/dev/null
 wait "$clip_pid" 2>/dev/null
 
 # A click on an answer cell makes it the current cell; the focus stays in the entry box.
 xdotool mousemove --sync $((ox + $(cell_x 3 10))) $((oy + $(cell_y 2 13))) click 1
 check "a click on the cell of row 2, column 3 highlights it" \
-    until_shown 5 is_colour "$(cell_x 3 5)" "$(cell_y 2 13)" "$highlight"
+    until_shown "$patience" is_colour "$(cell_x 3 5)" "$(cell_y 2 13)" "$highlight"
 
 # The caret after the program sets the entry's text is at its end: the first digit of a sum,
 # a click away and back (which puts the digit back into the entry box), then the second digit
@@ -374,24 +382,24 @@ if [ -z "$caret_col" ]; then
 else
     click_cell() { xdotool mousemove --sync $((ox + $(cell_x "$2" 10))) $((oy + $(cell_y "$1" 13))) click 1; }
     click_cell 2 "$caret_col"
-    until_shown 5 is_colour "$(cell_x "$caret_col" 5)" "$(cell_y 2 13)" "$highlight" || true
+    until_shown "$patience" is_colour "$(cell_x "$caret_col" 5)" "$(cell_y 2 13)" "$highlight" || true
     xdotool key "${caret_sum:0:1}"
-    until_shown 5 at_least $(cell_box 2 "$caret_col") light 3 || true
+    until_shown "$patience" at_least $(cell_box 2 "$caret_col") light 3 || true
     click_cell 2 $((caret_col + 1))
-    until_shown 5 is_colour "$(cell_x $((caret_col + 1)) 5)" "$(cell_y 2 13)" "$highlight" || true
+    until_shown "$patience" is_colour "$(cell_x $((caret_col + 1)) 5)" "$(cell_y 2 13)" "$highlight" || true
     click_cell 2 "$caret_col"
-    until_shown 5 is_colour "$(cell_x "$caret_col" 5)" "$(cell_y 2 13)" "$highlight" || true
+    until_shown "$patience" is_colour "$(cell_x "$caret_col" 5)" "$(cell_y 2 13)" "$highlight" || true
     xdotool key "${caret_sum:1:1}" Return
     check "typed after a click back, the second digit follows the first: $caret_sum is right in row 2, column $caret_col" \
-        until_shown 5 is_colour "$(cell_x $((caret_col + 1)) 5)" "$(cell_y 2 13)" "$highlight"
+        until_shown "$patience" is_colour "$(cell_x $((caret_col + 1)) 5)" "$(cell_y 2 13)" "$highlight"
 fi
 
 # Tab goes from the entry box to the selected option, and Down selects the next: five rows.
 xdotool key Tab
 xdotool key Down
 check "Tab and Down choose the middle length: the sheet has five rows" \
-    until_shown 5 is_colour "$(cell_x 1 16)" "$(cell_y 4 13)" "$paper"
-check "WinEvents: the change of length is said in one sentence" until_shown 10 heard "said Sheet of 5 rows."
+    until_shown "$patience" is_colour "$(cell_x 1 16)" "$(cell_y 4 13)" "$paper"
+check "WinEvents: the change of length is said in one sentence" until_shown "$patience" heard "said Sheet of 5 rows."
 kill "$listener_pid" 2>/dev/null
 wait "$listener_pid" 2>/dev/null
 
@@ -431,16 +439,16 @@ else
     }
     launch
     xdotool key Return
-    until_shown 10 at_least $label3_box red 10 || true
+    until_shown "$patience" at_least $label3_box red 10 || true
     play_sheet 0
-    check "a short sheet played to its end is one done drill in %LOCALAPPDATA%\\Numora\\numora.sqlite" until_shown 20 drills_done 1
+    check "a short sheet played to its end is one done drill in %LOCALAPPDATA%\\Numora\\numora.sqlite" until_shown "$patience" drills_done 1
     check "its 30 answer times add up to the seconds shown within 1 s ($(drill_times 1))" times_add_up 1
     xdotool mousemove --sync $((ox + start_x + start_w / 2)) $((oy + start_y + start_h / 2)) click 1
-    until_shown 10 is_colour "$(cell_x 1 5)" "$(cell_y 1 13)" "$highlight" || true
+    until_shown "$patience" is_colour "$(cell_x 1 5)" "$(cell_y 1 13)" "$highlight" || true
     # Start leaves the entry box as it was: it still shows the first cell's answer.
     xdotool key BackSpace BackSpace
     play_sheet 1
-    check "a second sheet makes two done drills" until_shown 20 drills_done 2
+    check "a second sheet makes two done drills" until_shown "$patience" drills_done 2
     check "the second's 30 answer times add up too ($(drill_times 2))" times_add_up 2
     # The Progress window beside the drill window: F2 opens it, with a chart of the two sheets
     # drawn with GDI in the core's colours; Escape hides it; the window menu opens it again.
@@ -448,22 +456,22 @@ else
     progress_window() { [ -n "$(progress_id)" ]; }
     no_progress_window() { [ -z "$(progress_id)" ]; }
     xdotool key F2
-    check "F2 opens the Progress window" until_shown 10 progress_window
+    check "F2 opens the Progress window" until_shown "$patience" progress_window
     marks_shown() {
         local X Y WIDTH HEIGHT WINDOW SCREEN
         eval "$(xdotool getwindowgeometry --shell "$(progress_id)")"
         [ "$("${checks[@]}" count "$screen" "$X" "$Y" $((X + WIDTH)) $((Y + HEIGHT)) mark)" -ge 40 ]
     }
-    check "its chart shows the two sheets' marks in the core's colour" until_shown 10 marks_shown
+    check "its chart shows the two sheets' marks in the core's colour" until_shown "$patience" marks_shown
     import -window root "$build/progress-window.png" 2>/dev/null || true
     xdotool key Escape
-    check "Escape hides it" until_shown 10 no_progress_window
+    check "Escape hides it" until_shown "$patience" no_progress_window
     xdotool key alt+space
     sleep 0.5
     xdotool key p
-    check "the window menu's Progress… opens it again" until_shown 10 progress_window
+    check "the window menu's Progress… opens it again" until_shown "$patience" progress_window
     xdotool key Escape
-    until_shown 10 no_progress_window || true
+    until_shown "$patience" no_progress_window || true
     exit_by_click
 fi
 
@@ -474,7 +482,7 @@ set_dpi 144 || fail "setting the prefix to 144 dots per inch"
 dpi=144
 launch
 check "the first answer cell is highlighted where 144 dots per inch put it" \
-    until_shown 10 is_colour "$(cell_x 1 5)" "$(cell_y 1 13)" "$highlight"
+    until_shown "$patience" is_colour "$(cell_x 1 5)" "$(cell_y 1 13)" "$highlight"
 # The warning sign keeps its own 32 x 32 pixels at any resolution: none of it lies beyond them
 # in its 49 x 43 box.
 xdotool key Return x
@@ -484,11 +492,11 @@ sign_unscaled() {
         none_in $((sign_left + 32)) $sign_top $((sign_left + $(px 492) - 1)) $((sign_top + $(px 432) - 1)) yellow &&
         none_in $sign_left $((sign_top + 32)) $((sign_left + 31)) $((sign_top + $(px 432) - 1)) yellow
 }
-check "the warning sign is drawn 32 x 32 at 144 dots per inch" until_shown 5 sign_unscaled
+check "the warning sign is drawn 32 x 32 at 144 dots per inch" until_shown "$patience" sign_unscaled
 # The short sheet typed to its end: a screen reader hears the end of the sheet in one sentence.
 timeout 200 wine "$build/read_accessible.exe" listen 180 >"$heard_file" 2>/dev/null &
 listener_pid=$!
-until_shown 30 heard listening || fail "the WinEvent listener did not start"
+until_shown "$patience" heard listening || fail "the WinEvent listener did not start"
 for r in 0 1 2; do
     for c in $(seq 0 9); do
         xdotool type --delay 30 "$((row_digits[r] + col_digits[c]))"
@@ -496,7 +504,7 @@ for r in 0 1 2; do
     done
 done
 sheet_done() { tr -d '\r' <"$heard_file" | grep -qxE "said Sheet done in [0-9]+ seconds?\."; }
-check "WinEvents: the end of the sheet is said in one sentence, with its seconds" until_shown 30 sheet_done
+check "WinEvents: the end of the sheet is said in one sentence, with its seconds" until_shown "$patience" sheet_done
 kill "$listener_pid" 2>/dev/null
 wait "$listener_pid" 2>/dev/null
 # The window's close command (Alt+F4, which DefWindowProc turns into SC_CLOSE) ends it too.

@@ -7,6 +7,11 @@ else:
 - a leak (definitely or indirectly lost) counts when a frame of Numora's own code, the program
   under test, is on the stack that allocated it; leaks wholly inside the libraries below it (Qt's
   threads, glib, fontconfig) are listed but do not count;
+- nor does a block that Qt's D-Bus machinery allocated (its accessibility bridge, the session
+  bus connection and its D-Bus thread, a pending call), even when Numora's code started that
+  machinery (the first QAccessible::isActive() builds the bridge): Qt owns those blocks, hands
+  them between its threads, and may be exiting with a call still in flight on a busy machine.
+  They are listed with their whole stack, so the judgement can be checked;
 - every other error (an invalid read or write, a use of uninitialised memory, a bad free) counts
   wherever it happens; numora.supp holds the one exception and says why.
 
@@ -16,11 +21,13 @@ import os
 import re
 import subprocess
 import sys
-import time
 import xml.etree.ElementTree as ElementTree
 
 from session import Session
 from xtest import XInput
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
+from waiting import wait_for  # noqa: E402
 
 PROGRAM = sys.argv[1]
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -30,19 +37,20 @@ START_CODE = ("_start",)
 
 
 def drill(session, proc):
-    """A launch, Start, four answers (a letter, two wrong, one right or wrong) and Exit."""
+    """A launch, Start, four answers (a letter, two wrong, one right or wrong) and Exit. The X
+    server hands the program its input in order, so each event follows the one before it
+    however slowly the program runs under valgrind; only the keyboard focus is awaited."""
     window = session.window(timeout=180)
     ox, oy, _, _ = session.geometry(window)
+    wait_for(lambda: session.focus() == window, "the window to take the keyboard focus", patience=180)
     xin = XInput(session.display)
-    time.sleep(1)
     xin.key("Return")  # the focus starts on Start
-    time.sleep(2)
     for keys in ("x", "0", "12", "5"):
         xin.type(keys)
         xin.key("Return")
-        time.sleep(0.5)
     xin.click(ox + 16 + 36, oy + 240 + 12)  # Exit
-    return proc.wait(120)
+    xin.sync()
+    return proc.wait(300)
 
 
 def frames(error):
@@ -53,6 +61,24 @@ def is_numoras(frame, program):
     obj = frame.findtext("obj")
     return (obj is not None and os.path.realpath(obj) == program
             and frame.findtext("fn") not in START_CODE)
+
+
+# Qt's D-Bus machinery, by its frames in Qt's own libraries: a leak allocated inside one of them
+# (before any frame of Numora's code, counting from the allocation out) is Qt's.
+QT_DBUS_FRAMES = re.compile(r"^(QSpiAccessibleBridge|DBusConnection|AtSpiAdaptor|QSpiApplicationAdaptor|"
+                            r"QSpiDBusCache|QDBusConnectionManager|QDBusConnectionPrivate|QDBusPendingCallPrivate|"
+                            r"QDBusServiceWatcher\w*|QDBusConnectionInterface)::")
+QT_LIBRARIES = re.compile(r"/libQt6(Gui|DBus)\.so")
+
+
+def in_qt_dbus(error, program):
+    """Whether Qt's D-Bus machinery made the allocation, whoever started it."""
+    for frame in frames(error):
+        if is_numoras(frame, program):
+            return False
+        if QT_LIBRARIES.search(frame.findtext("obj") or "") and QT_DBUS_FRAMES.match(frame.findtext("fn") or ""):
+            return True
+    return False
 
 
 def describe(error, depth=12):
@@ -77,7 +103,8 @@ def judge(report, program):
         if kind.startswith("Leak_"):
             if kind not in LEAK_KINDS:
                 continue
-            (counted if any(is_numoras(f, program) for f in frames(error)) else foreign).append(error)
+            numoras = any(is_numoras(f, program) for f in frames(error)) and not in_qt_dbus(error, program)
+            (counted if numoras else foreign).append(error)
         else:
             counted.append(error)
     return counted, foreign
@@ -111,7 +138,7 @@ def main():
           f"by Numora's code; {len(foreign)} leaks of {sum(map(leaked_bytes, foreign))} bytes "
           f"inside the libraries alone")
     for error in foreign:
-        print(describe(error, depth=6))
+        print(describe(error, depth=64 if in_qt_dbus(error, program) else 6))
     if counted:
         for error in counted:
             print(describe(error, depth=30))

@@ -26,7 +26,7 @@ class Session:
         self.env["XDG_DATA_HOME"] = os.path.join(self.tmp, "data")
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size, "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         self._procs.append(xvfb)
@@ -81,6 +81,11 @@ class Session:
         if not ids:
             raise RuntimeError(f"no window named {name}")
         return int(ids[0])
+
+    def focus(self):
+        """The X id of the window that has the keyboard focus."""
+        out = subprocess.run(["xdotool", "getwindowfocus"], env=self.env, capture_output=True, text=True, timeout=30)
+        return int(out.stdout.strip() or 0)
 
     def geometry(self, window):
         """(x, y, width, height) of the window's client area on the screen."""

@@ -6,7 +6,7 @@ import time
 import pyatspi
 
 
-def application(name="numora", timeout=20):
+def application(name="numora", timeout=60):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         for app in pyatspi.Registry.getDesktop(0):
@@ -54,7 +54,7 @@ class Sheet:
         return int(self.text(row, 0)) + int(self.text(0, col))
 
 
-def wait_for(condition, timeout=5.0, step=0.02):
+def wait_for(condition, timeout=30.0, step=0.02):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         value = condition()

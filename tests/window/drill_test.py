@@ -22,28 +22,15 @@ import pyatspi
 from gi.repository import GLib
 
 from a11y import numora_frame
+from waiting import PATIENCE, wait_for
 
 SEED = "20240601"
-PATIENCE = 10  # seconds that any one awaited condition may take
 SHORT_ROWS = 3
 COLUMNS = 10
 
 
 def run(*command, timeout=PATIENCE):
     return subprocess.run(command, check=True, capture_output=True, text=True, timeout=timeout).stdout
-
-
-def wait_for(condition, what):
-    """Polls until condition() is true (and returns its value), or fails naming what it awaited;
-    `what` may be a function, to describe the state at the time of failing."""
-    deadline = time.monotonic() + PATIENCE
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what() if callable(what) else what}")
-        time.sleep(0.05)
 
 
 def check(condition, message):
@@ -190,6 +177,15 @@ class Heard:
                 pass
             time.sleep(0.02)
 
+    def pump_until(self, condition, what):
+        """Takes in events until condition(events) holds, then a little longer for any that
+        follow it (which the caller may count)."""
+        def arrived():
+            self.pump(0.05)
+            return condition(self.events)
+        wait_for(arrived, lambda: f"{what}; heard {[e.type for e in self.events]}")
+        self.pump()
+
     def close(self):
         for kind in self.kinds:
             pyatspi.Registry.deregisterEventListener(self.events.append, kind)
@@ -239,14 +235,18 @@ def accessible_tree(numora):
     try:
         numora.click(numora.find("radio button", "Long"))
         wait_for(lambda: numora.table.nRows == 11, "the long sheet's eleven rows")
-        heard.pump()
+        heard.pump_until(lambda events: any(e.type.startswith("object:children-changed:add") for e in events),
+                         "children-changed:add for the new rows")
         # One change of the children, naming the first new cell: row 4, column 0, index 44.
         added = [(e.detail1, e.any_data.name) for e in heard.events
                  if e.type.startswith("object:children-changed:add") and e.source.getRoleName() == "table"]
         check(added == [(44, "4")], f"the seven new rows raised children-changed:add {added}")
+        before = len(heard.events)
         numora.click(numora.table.getAccessibleAt(5, 4))
         wait_for(lambda: has_state(numora.table.getAccessibleAt(5, 4), pyatspi.STATE_SELECTED), "the clicked cell")
-        heard.pump()
+        heard.pump_until(lambda events: any(e.type.startswith("object:active-descendant-changed")
+                                            for e in events[before:]),
+                         "active-descendant-changed for the clicked cell")
         moved = [e for e in heard.events if e.type.startswith("object:active-descendant-changed")]
         check(moved and moved[-1].any_data and moved[-1].any_data.name == "" and
               numora.find("table").description.startswith("row 5, column 4"),
@@ -370,7 +370,8 @@ def entry_box_is_an_editable_text(numora):
         check(run("xclip", "-selection", "primary", "-o") == "13", "the selection is not the primary selection")
         numora.key("BackSpace")
         wait_for(lambda: numora.entry_text() == "2" and numora.cell(1, 1) == "2", "the selection deleted")
-        heard.pump()
+        heard.pump_until(lambda events: any(e.type.startswith("object:text-changed:delete") for e in events),
+                         "text-changed:delete for the selection")
         changes = [(e.type.split(":")[2], e.detail1, e.any_data) for e in heard.events
                    if e.type.startswith("object:text-changed") and e.source.getRoleName() == "text"]
         check(changes == [("insert", 0, "1"), ("insert", 1, "2"), ("insert", 1, "3"), ("delete", 0, "13")],

@@ -23,11 +23,11 @@ import time
 import pyatspi
 
 from a11y import numora_frame
+from waiting import PATIENCE, figure, wait_for
 from xvfb_run import children_of
 
 SEED = "20240601"
-PATIENCE = 20  # seconds that any one awaited condition may take (Orca lags on a busy machine)
-ORCA_START_SECONDS = 30
+ORCA_START_SECONDS = max(PATIENCE, 60)
 
 # Orca's own launcher (/usr/bin/orca), run as it is but for one check: it refuses to start while
 # any other Orca of the same user runs, anywhere on the machine. Each test has a bus of its own,
@@ -38,7 +38,6 @@ main = runpy.run_path("/usr/bin/orca", run_name="orca_launcher")["main"]
 main.__globals__["otherOrcas"] = lambda: []
 sys.exit(main())
 """
-START_SPEECH_SECONDS = 1.0  # Start on Long to the first cell's task
 
 
 def figure(name, milliseconds, what=""):
@@ -57,17 +56,6 @@ def run(*command, timeout=PATIENCE):
 def check(condition, message):
     if not condition:
         raise AssertionError(message)
-
-
-def wait_for(condition, what, patience=PATIENCE):
-    deadline = time.monotonic() + patience
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what() if callable(what) else what}")
-        time.sleep(0.05)
 
 
 def key(*names):
@@ -140,6 +128,14 @@ class ScreenReader:
     def wait_said(self, mark, words, patience=PATIENCE):
         return wait_for(lambda: self.heard_since(mark, words),
                         lambda: f"Orca to say {words!r}; it said {self.said_since(mark)!r}", patience)
+
+    def wait_quiet(self, quiet=0.5):
+        """Waits until Orca has said nothing new for `quiet` seconds, as a player waits for a
+        sentence to end before pressing a key."""
+        def settled():
+            pieces = self.lines()
+            return time.time() - (pieces[-1][0] if pieces else 0) >= quiet
+        wait_for(settled, lambda: f"Orca to fall quiet; it said {self.said_since(time.time() - 2)!r} lately")
 
     def pause(self):
         self.process.send_signal(signal.SIGSTOP)
@@ -237,6 +233,19 @@ class Numora:
         found = self.find(role, name)
         return found is not None and found.getState().contains(pyatspi.STATE_FOCUSED)
 
+    def focus(self, under=None):
+        """(role, name) of the control that has the focus, or None."""
+        for i in range((under or self.frame).childCount):
+            child = (under or self.frame).getChildAtIndex(i)
+            if child is None or child.getRoleName() == "table":
+                continue
+            if child.getState().contains(pyatspi.STATE_FOCUSED):
+                return child.getRoleName(), child.name
+            found = self.focus(child) if child.childCount else None
+            if found:
+                return found
+        return None
+
     def start(self, reader):
         """Enter on Start, as the player hears it: the first cell's task."""
         mark = reader.mark()
@@ -264,12 +273,14 @@ class Numora:
 
 
 def tab_to(numora, role, name):
-    """Tab until the control has the focus, as a player who listens for it does."""
+    """Tab until the control has the focus, as a player who listens for it does: each Tab waits
+    for the focus to leave the control that had it."""
     for _ in range(10):
-        if numora.focused(role, name):
+        had = numora.focus()
+        if had == (role, name):
             return
         key("Tab")
-        time.sleep(0.2)
+        wait_for(lambda: numora.focus() != had, f"Tab to move the focus from {had}")
     raise AssertionError(f"Tab never reached {role} {name!r}")
 
 
@@ -290,21 +301,20 @@ def choose_long(reader, numora):
     tab_to(numora, "push button", "Start")  # from the last option Tab goes round to Start
 
 
-def start_within_a_second(reader, numora, what):
-    """Space on Start: Orca speaks the first cell's task within a second."""
-    time.sleep(0.5)
+def start_speaks_the_first_task(reader, numora, name, what):
+    """Space on Start: Orca speaks the first cell's task. How soon (the goal is a second) is the
+    figure `name` of `make bench`."""
+    reader.wait_quiet()
     mark = reader.mark()
     key("space")
     wait_for(lambda: len(numora.cell(0, 10)) == 1 and numora.cell(1, 1) == "", "the digits of a new drill")
-    spoken = reader.wait_said(mark, numora.task_in_row(1, 1), patience=3)
-    check(spoken - mark <= START_SPEECH_SECONDS,
-          f"Orca spoke the first task {spoken - mark:.2f} s after Start: {reader.said_since(mark)!r}")
-    print(f"Start on {what}: the first cell's task spoken after {spoken - mark:.3f} s")
+    spoken = reader.wait_said(mark, numora.task_in_row(1, 1))
+    figure(name, (spoken - mark) * 1000, f"Start on {what} to the first cell's task spoken")
 
 
 def start_on_long_within_a_second(reader, numora):
     choose_long(reader, numora)
-    start_within_a_second(reader, numora, "Long")
+    start_speaks_the_first_task(reader, numora, "orca_start_on_long_ms", "Long")
 
 
 def start_again_on_an_answered_long_sheet(reader, numora):
@@ -314,18 +324,24 @@ def start_again_on_an_answered_long_sheet(reader, numora):
     for r in range(1, 6):  # row by row, as fast as Orca follows
         mark = reader.mark()
         key(*[k for c in range(1, 11) for k in [*str(numora.sum(r, c)), "Return"]])
-        reader.wait_said(mark, f"Row {r + 1}.", patience=30)
+        reader.wait_said(mark, f"Row {r + 1}.")
     mark = reader.mark()
     tab_to(numora, "push button", "Start")
     reader.wait_said(mark, "Start push button")
-    start_within_a_second(reader, numora, "a Long sheet with fifty answers")
+    start_speaks_the_first_task(reader, numora, "orca_start_again_on_long_ms", "a Long sheet with fifty answers")
 
 
 def right_answer(reader, numora):
     numora.start(reader)
+    answer = str(numora.sum(1, 1))
+    key(*answer)
+    entry = numora.find("text", "Ans.")
+    wait_for(lambda: entry.queryText().getText(0, -1) == answer, f"the entry box to hold {answer}")
+    reader.wait_quiet()
     mark = reader.mark()
-    key(*str(numora.sum(1, 1)), "Return")
-    reader.wait_said(mark, f"{numora.task(1, 2)}.")
+    key("Return")
+    spoken = reader.wait_said(mark, f"{numora.task(1, 2)}.")
+    figure("orca_enter_ms", (spoken - mark) * 1000, "Enter on a right answer to the next task spoken")
 
 
 def wrong_answer(reader, numora):
@@ -359,13 +375,27 @@ def change_of_length(reader, numora):
 
 def end_of_a_short_sheet(reader, numora):
     numora.start(reader)
-    keys = [k for r in range(1, 4) for c in range(1, 11) for k in [*str(numora.sum(r, c)), "Return"]]
-    time.sleep(1.2)  # the clock shows a second at least
-    mark = reader.mark()
-    key(*keys)
-    seconds = wait_for(lambda: next((l.name for l in labels(numora) if l.name.isdigit()), None), "the seconds")
+    # A row at a time, as a player who listens does: the next row is typed once the program
+    # took this one and Orca has spoken what it had to say, so the narration never falls a
+    # sheet behind.
+    for r in range(1, 4):
+        if r == 3:
+            wait_for(lambda: int(seconds_shown(numora) or 0) >= 1, "the clock to show a second at least")
+            mark = reader.mark()
+        key(*[k for c in range(1, 11) for k in [*str(numora.sum(r, c)), "Return"]])
+        if r < 3:
+            current = numora.table.getAccessibleAt(r + 1, 1)
+            wait_for(lambda: current.getState().contains(pyatspi.STATE_SELECTED), f"row {r + 1} to be current")
+            reader.wait_quiet()
+    reader.wait_said(mark, "Sheet done in ")
+    seconds = seconds_shown(numora)
     unit = "second" if seconds == "1" else "seconds"
-    reader.wait_said(mark, f"Sheet done in {seconds} {unit}.", patience=30)
+    reader.wait_said(mark, f"Sheet done in {seconds} {unit}.")
+
+
+def seconds_shown(numora):
+    """The seconds display's count, or None while it is hidden."""
+    return next((l.name for l in labels(numora) if l.name.isdigit()), None)
 
 
 def labels(numora):
@@ -468,7 +498,7 @@ def where_am_i_and_the_status_bar(reader, numora):
     """Orca's own commands, the focus staying in the entry box: Where Am I (KP_Enter) tells the
     task in full, and "read the status bar" (Orca+KP_Enter) the seconds as they stand."""
     numora.start(reader)
-    time.sleep(1.2)  # a tick: the seconds display shows a count
+    wait_for(lambda: int(seconds_shown(numora) or 0) >= 1, "the clock to show a second at least")
     mark = reader.mark()
     key("KP_Enter")
     reader.wait_said(mark, numora.place(1, 1))

@@ -30,12 +30,13 @@ import subprocess
 import sys
 import time
 
+from waiting import PATIENCE  # seconds that any one awaited condition may take
+
 APP_ID = "org.numora.Numora"
 CLIENT_SIZE = (510, 373)  # the window's content at 96 dots per inch
 EXIT_CENTRE = (16 + 36, 240 + 12)  # the Exit button, from the content's corner
 COLUMNS = 10
 OUTPUT = (1024, 768)  # weston's output, in pixels
-PATIENCE = 20  # seconds that any one awaited condition may take
 TOPLEVEL = re.compile(
     r"View \d+ \(role xdg_toplevel, PID (\d+), .*top-level window '([^']*)' of ([^,]*), [^)]*\):\n"
     r"\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)\n"

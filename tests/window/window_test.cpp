@@ -27,6 +27,16 @@
 #include "qt/window.h"
 #include "runtime/commandbutton.h"
 
+// What a check waits for may take long on a busy machine of two cores: every QTRY_ check waits
+// up to 30 s (Qt's own default is 5 s), which only a failing check ever uses up.
+constexpr int patience_ms = 30000;
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT((expr), patience_ms)
+#undef QTRY_VERIFY2
+#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT((expr), (messageExpression), patience_ms)
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT((expr), (expected), patience_ms)
+
 namespace {
 
 // A launched window with a seeded generator, as the player first sees it.
@@ -146,7 +156,7 @@ private slots:
     void init()
     {
         m_app = std::make_unique<Launched>();
-        QVERIFY(QTest::qWaitForWindowActive(&m_app->window));
+        QVERIFY(QTest::qWaitForWindowActive(&m_app->window, patience_ms));
         // The scale asked for is the one that the window is drawn at.
         QCOMPARE(m_app->window.devicePixelRatioF(), scale());
     }
@@ -389,7 +399,7 @@ void WindowTest::dark_palette_at_launch()
     m_app.reset();
     QApplication::setPalette(dark_palette());
     m_app = std::make_unique<Launched>();
-    QVERIFY(QTest::qWaitForWindowActive(&m_app->window));
+    QVERIFY(QTest::qWaitForWindowActive(&m_app->window, patience_ms));
     shows_dark_colours();
 }
 
@@ -713,7 +723,7 @@ void WindowTest::runtime_error_is_shown_then_the_program_ends()
     FaultyForm form(window);
     form.start();
     window.open(form);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, patience_ms));
 
     QString title;
     QString text;

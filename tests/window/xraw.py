@@ -63,11 +63,12 @@ class Screen:
 
     def key(self, name):
         """Presses and releases one key (a keysym name), as a keyboard would; returns the moment
-        the press left for the server (time.monotonic())."""
+        the press left for the server (time.monotonic()), taken just before it leaves: the
+        program may answer it (a bell that Bells stamps) before this thread runs again."""
         code = x11.XKeysymToKeycode(self.display, x11.XStringToKeysym(name.encode()))
         xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
-        x11.XFlush(self.display)
         sent = time.monotonic()
+        x11.XFlush(self.display)
         xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
         x11.XFlush(self.display)
         return sent

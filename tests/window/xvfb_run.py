@@ -4,7 +4,10 @@ the display or the buses of the machine it runs on.
 
     xvfb_run.py [--a11y] [--scale FACTOR] [--timeout SECONDS] -- COMMAND [ARGUMENTS...]
 
-The X server is Xvfb on a display number that it picks itself (-displayfd), at 96 dots per inch.
+The X server is Xvfb on a display number that it picks itself (-displayfd), at 96 dots per inch,
+without resetting when its last client leaves (-noreset: a reset drops a client that connects
+in that moment, as one program after another on a busy machine does); the command starts once
+an X client can open the display.
 Qt draws at one device pixel per logical pixel unless --scale asks for more (QT_SCALE_FACTOR, the
 one scaling setting that is passed on; the user's own are cleared).
 The command always gets a private D-Bus session bus (dbus-run-session). With --a11y that session
@@ -15,6 +18,7 @@ own, which is ended whole when it overruns its time. The exit status is the comm
 
 import argparse
 import ctypes
+import ctypes.util
 import os
 import select
 import shutil
@@ -24,8 +28,8 @@ import sys
 import tempfile
 import time
 
-XVFB_START_SECONDS = 15
-A11Y_BUS_START_SECONDS = 15
+XVFB_START_SECONDS = 60  # on a busy machine of two cores
+A11Y_BUS_START_SECONDS = 60
 
 # Settings of the user's desktop that would change what Qt shows or where it connects.
 CLEARED_VARIABLES = (
@@ -49,7 +53,7 @@ def start_xvfb(log):
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-dpi", "96",
-         "-nolisten", "tcp"],
+         "-nolisten", "tcp", "-noreset"],
         pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log)
     os.close(write_end)
     number = b""
@@ -68,7 +72,29 @@ def start_xvfb(log):
         raise
     finally:
         os.close(read_end)
-    return server, ":" + number.decode().strip()
+    display = ":" + number.decode().strip()
+    try:
+        wait_for_display(display, deadline)
+    except BaseException:
+        stop(server)
+        raise
+    return server, display
+
+
+def wait_for_display(display, deadline):
+    """Waits until an X client can open `display` (Xvfb names it once it listens)."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    while True:
+        connection = x11.XOpenDisplay(display.encode())
+        if connection:
+            x11.XCloseDisplay(connection)
+            return
+        if time.monotonic() > deadline:
+            raise Failure(f"the X display {display} named by Xvfb could not be opened")
+        time.sleep(0.05)
 
 
 def signal_group(group, signum):

@@ -26,6 +26,7 @@ from bidi import ProtocolError as FirefoxError  # noqa: E402
 from cdp import Browser, ProtocolError, Server  # noqa: E402
 from png import Image  # noqa: E402
 
+PATIENCE = 30  # seconds that a page waits for what it expects, on a busy machine of two cores
 HARNESS = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "harness.js")).read()
 
 passed = failed = 0
@@ -140,8 +141,10 @@ class Page:
     def js(self, expression):
         return self.browser.evaluate(expression)
 
-    def wait(self, expression, timeout=5):
-        return self.browser.wait_for(expression, timeout)
+    def wait(self, expression, timeout=None):
+        """The expression's value once it is truthy, or None after a deadline sized for a busy
+        machine of two cores (a shorter `timeout` asked for is taken as the least one)."""
+        return self.browser.wait_for(expression, max(timeout or 0, PATIENCE))
 
     def key(self, name, modifiers=0):
         keyinfo = dict(KEYS[name])

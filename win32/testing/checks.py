@@ -6,6 +6,7 @@
   checks.py pixel PPM X Y                 one pixel of a screenshot, as "r g b"
   checks.py count PPM X0 Y0 X1 Y1 KIND    how many pixels of a rectangle are of a KIND of colour
                                           (yellow, red, dark or light); X1 and Y1 are excluded
+  checks.py clipboard-owner               the X window that owns the clipboard on $DISPLAY (0: none)
 
 `pe` prints one line per behaviour, "PASS what" or "FAIL what: why", for the script to count.
 It needs pefile (Debian's python3-pefile).
@@ -205,7 +206,29 @@ KINDS = {
 }
 
 
+def clipboard_owner():
+    import ctypes
+    import ctypes.util
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XGetSelectionOwner.restype = ctypes.c_ulong
+    x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        print("no display", file=sys.stderr)
+        return 1
+    print(x11.XGetSelectionOwner(display, x11.XInternAtom(display, b"CLIPBOARD", 0)))
+    x11.XCloseDisplay(display)
+    return 0
+
+
 def main(argv):
+    if len(argv) == 2 and argv[1] == "clipboard-owner":
+        return clipboard_owner()
     if len(argv) == 5 and argv[1] == "pe":
         return check_pe(argv[2], argv[3], argv[4])
     if len(argv) == 4 and argv[1] == "syscolour":
