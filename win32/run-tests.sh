@@ -466,10 +466,21 @@ else
     import -window root "$build/progress-window.png" 2>/dev/null || true
     xdotool key Escape
     check "Escape hides it" until_shown "$patience" no_progress_window
-    xdotool key alt+space
-    sleep 0.5
-    xdotool key p
-    check "the window menu's Progress… opens it again" until_shown "$patience" progress_window
+    # The window menu comes up on a later message of Wine's, which a busy machine may make late:
+    # a letter typed before it goes to the drill instead, so the menu is asked for again until
+    # its letter opens the window.
+    from_the_window_menu() {
+        local pause
+        for pause in 0.3 0.6 1 2 3; do
+            xdotool key alt+space
+            sleep "$pause"
+            xdotool key p
+            until_shown 10 progress_window && return 0
+            xdotool key Escape
+        done
+        return 1
+    }
+    check "the window menu's Progress… opens it again" from_the_window_menu
     xdotool key Escape
     until_shown "$patience" no_progress_window || true
     exit_by_click

@@ -47,8 +47,8 @@ class Failure(Exception):
     pass
 
 
-def wait_for(condition, what):
-    deadline = time.monotonic() + PATIENCE
+def wait_for(condition, what, patience=PATIENCE):
+    deadline = time.monotonic() + patience
     while True:
         value = condition()
         if value:
@@ -292,10 +292,21 @@ def progress_in_nested_weston(program):
             xdotool("key", "Escape")
             wait_for(lambda: titles() == ["Numora"], lambda: f"the Progress window to close; weston shows {titles()}")
             # The drill window's background, in its content's corner, and the menu's item.
-            xdotool("mousemove", "--sync", str(ox + cx + cw - 4), str(oy + cy + ch - 4), "click", "3")
-            time.sleep(0.3)  # the menu maps on the compositor's next frame; its letter is typed after
-            xdotool("key", "p")
-            wait_for(lambda: titles() == ["Numora", "Progress — Numora"], lambda: f"the Progress window again; weston shows {titles()}")
+            # The menu maps on a frame of the compositor's to come, which a busy machine may make
+            # late: a letter typed before it goes to the drill instead, so the menu is asked for
+            # again until its letter opens the window.
+            for attempt in range(1, 6):
+                xdotool("mousemove", "--sync", str(ox + cx + cw - 4), str(oy + cy + ch - 4), "click", "3")
+                time.sleep(0.3 * attempt)
+                xdotool("key", "p")
+                try:
+                    wait_for(lambda: titles() == ["Numora", "Progress — Numora"],
+                             lambda: f"the Progress window again; weston shows {titles()}", patience=5 * attempt)
+                    break
+                except Failure:
+                    if attempt == 5:
+                        raise
+                    xdotool("key", "Escape")  # a menu that came after its letter
             check_silent(numora)
             print("Progress window on weston: F2, Escape, the background's menu")
         finally:
