@@ -7,11 +7,7 @@
 // table's row and column headers, and the current cell selected and the table's active
 // descendant; the warning sign shows as an alert named by its meaning, the window as a frame.
 // The window registers each such widget here; the notifications cost nothing while no assistive
-// tool listens.
-//
-// Qt's AT-SPI bridge (Qt 6.4) drops some events and sends others with an object where the
-// screen reader wants text; those are sent here on the bridge's own connection to the
-// accessibility bus, so that they come from the same application as the rest of the tree.
+// tool listens. The events that Qt's AT-SPI bridge drops go out through atspi.h.
 
 #include <cstdint>
 #include <functional>

@@ -1,0 +1,145 @@
+#include "atspi.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QWidget>
+
+namespace {
+
+// ---- Events on the bridge's connection ----
+
+// An accessible object as AT-SPI names it: the application's bus name and the object's path.
+struct Reference {
+    QString service;
+    QDBusObjectPath path;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Reference)
+
+namespace {
+
+QDBusArgument& operator<<(QDBusArgument& argument, const Reference& reference)
+{
+    argument.beginStructure();
+    argument << reference.service << reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, Reference& reference)
+{
+    argument.beginStructure();
+    argument >> reference.service >> reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+// The connection that Qt's bridge opened to the accessibility bus (it names it "a11y"); not
+// connected while the bridge is down.
+QDBusConnection bridge_bus() { return QDBusConnection(QStringLiteral("a11y")); }
+
+// The path under which the bridge serves an interface.
+QString path_of(QAccessibleInterface* iface)
+{
+    return QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(iface));
+}
+
+QVariant reference_to(const QDBusConnection& bus, const QString& path)
+{
+    return QVariant::fromValue(Reference { bus.baseService(), QDBusObjectPath(path) });
+}
+
+} // namespace
+
+namespace atspi {
+
+void send_event_of(const QString& event_class, QAccessibleInterface* source, const QString& kind,
+    const QString& detail, int detail1, int detail2, const QVariant& data)
+{
+    static const QMetaType registered = qDBusRegisterMetaType<Reference>();
+    (void)registered;
+    QDBusConnection bus = bridge_bus();
+    if (!source || !bus.isConnected())
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(path_of(source), QStringLiteral("org.a11y.atspi.Event.") + event_class, kind);
+    signal.setArguments({ detail, detail1, detail2, QVariant::fromValue(QDBusVariant(data)),
+        reference_to(bus, QStringLiteral("/org/a11y/atspi/accessible/root")) });
+    bus.send(signal);
+}
+
+void send_event(QAccessibleInterface* source, const QString& kind, const QString& detail, int detail1,
+    int detail2, const QVariant& data)
+{
+    send_event_of(QStringLiteral("Object"), source, kind, detail, detail1, detail2, data);
+}
+
+QVariant object_data(QAccessibleInterface* object) { return reference_to(bridge_bus(), path_of(object)); }
+
+QVariant null_object() { return reference_to(bridge_bus(), QStringLiteral("/org/a11y/atspi/null")); }
+
+} // namespace atspi
+
+namespace {
+
+using atspi::object_data;
+using atspi::send_event;
+using atspi::send_event_of;
+
+void notify(QAccessibleInterface* iface, QAccessible::Event event)
+{
+    if (!iface)
+        return;
+    QAccessibleEvent e(iface, event);
+    QAccessible::updateAccessibility(&e);
+}
+
+// ---- A bridge that comes up late ----
+
+// Qt's bridge joins the accessibility bus only once the bus has answered it, which on a busy
+// machine can be after the window was shown, activated and given its focus. Those events were
+// never sent, so a screen reader that was already running knows of no window and says nothing
+// until the player presses a key. When the bridge comes up with a window active, its
+// activation and its focus are told then, as they would have been.
+void tell_active_window()
+{
+    QWidget* window = QApplication::activeWindow();
+    QAccessibleInterface* iface = window ? QAccessible::queryAccessibleInterface(window) : nullptr;
+    if (!iface || !QAccessible::isActive())
+        return;
+    send_event_of(QStringLiteral("Window"), iface, QStringLiteral("Activate"), {}, 0, 0, iface->text(QAccessible::Name));
+    send_event(iface, QStringLiteral("StateChanged"), QStringLiteral("active"), 1, 0, object_data(iface));
+    if (QWidget* focus = QApplication::focusWidget())
+        notify(QAccessible::queryAccessibleInterface(focus), QAccessible::Focus);
+}
+
+class LateBridge : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override
+    {
+        // Qt tells its observers before the bridge has registered the application and learnt
+        // what the screen reader listens to: the news goes out on the next turn of the loop.
+        if (active)
+            QMetaObject::invokeMethod(qApp, tell_active_window, Qt::QueuedConnection);
+    }
+};
+
+} // namespace
+
+namespace atspi {
+
+void tell_window_when_the_bridge_comes_up()
+{
+    static LateBridge late_bridge;
+    if (!QAccessible::isActive())
+        QAccessible::installActivationObserver(&late_bridge);
+}
+
+} // namespace atspi
