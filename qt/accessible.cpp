@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "atspi.h"
+#include "entryaccessible.h"
 #include "look.h"
 #include "present/accessible.h"
 #include "present/geometry.h"
@@ -351,9 +352,12 @@ private:
     std::function<std::string()> m_name;
 };
 
-// Qt asks for each class of an object's class chain in turn; the registration alone decides.
+// Qt asks for each class of an object's class chain in turn; the entry box is known by its
+// class, the other widgets by their registration.
 QAccessibleInterface* make_interface(const QString&, QObject* object)
 {
+    if (QAccessibleInterface* entry = entry_accessible(object))
+        return entry;
     const auto found = exposed().constFind(object);
     if (found == exposed().constEnd())
         return nullptr;
