@@ -1,6 +1,7 @@
 #include "entrybox.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <memory>
 
@@ -9,7 +10,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -17,6 +18,7 @@
 #include <QTextLayout>
 
 #include "keys.h"
+#include "selection.h"
 #include "present/utf8.h"
 
 namespace {
@@ -341,11 +343,21 @@ void EntryBox::replace(std::size_t from, std::size_t to, QStringView inserted)
 {
     if (!on_edit || (from == to && inserted.isEmpty()))
         return;
-    const std::size_t added = utf8_size(inserted);
+    std::string utf8;
+    utf8.reserve(utf8_size(inserted));
+    each_utf8(inserted, [&](char c) { utf8.push_back(c); });
+    replace_utf8(from, to, utf8);
+}
+
+void EntryBox::replace_utf8(std::size_t from, std::size_t to, std::string_view inserted)
+{
+    if (!on_edit || (from == to && inserted.empty()))
+        return;
+    const std::size_t added = inserted.size();
     std::string text;
     text.reserve(m_text.size() - (to - from) + added);
     text.append(m_text.substr(0, from));
-    each_utf8(inserted, [&](char c) { text.push_back(c); });
+    text.append(inserted);
     text.append(m_text.substr(to));
     m_edit = Edit { fingerprint(text), text.size(), from + added, from, to - from, added };
     on_edit(std::move(text));
@@ -356,11 +368,85 @@ void EntryBox::insert(QStringView typed) { replace(selection_start(), selection_
 
 void EntryBox::erase_selection() { replace(selection_start(), selection_end(), {}); }
 
+// The text comes when its owner sends it, through the event loop: the window draws and the clock
+// runs meanwhile. The keys typed after the paste wait behind it, so that they land after the
+// pasted text, as they were typed; a paste that never comes is dropped without a word.
 void EntryBox::paste(QClipboard::Mode mode)
 {
-    const QString pasted = QGuiApplication::clipboard()->text(mode);
-    if (!pasted.isEmpty() || has_selection())
-        insert(pasted);
+    SelectionReader& reader = SelectionReader::instance();
+    if (reader.pending())
+        return;
+    hold_keys();
+    reader.request(mode, [box = QPointer<EntryBox>(this)](SelectionReader::Result result) {
+        if (box)
+            box->pasted(std::move(result));
+    });
+}
+
+void EntryBox::pasted(SelectionReader::Result result)
+{
+    if (result.too_large) {
+        std::fprintf(stderr, "numora: the pasted text (%zu bytes) does not fit in the memory left; nothing was pasted\n",
+            result.too_large);
+        std::fflush(stderr);
+    } else if (result.text && (!result.text->empty() || has_selection())) {
+        const std::string text = std::move(*result.text);
+        try {
+            replace_utf8(selection_start(), selection_end(), text);
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "numora: the pasted text (%zu bytes) does not fit in the memory left; nothing was pasted\n",
+                text.size());
+            std::fflush(stderr);
+        }
+    }
+    release_keys();
+}
+
+// While a paste is on its way, the keys for the window wait in order, and go on to the widget
+// with the focus once it came or was given up on. (A click is not held: Exit ends the program
+// at once, paste or no paste.)
+void EntryBox::hold_keys()
+{
+    if (!m_holding)
+        qApp->installEventFilter(this);
+    m_holding = true;
+}
+
+void EntryBox::release_keys()
+{
+    m_holding = false;
+    while (!m_held.empty() && !SelectionReader::instance().pending()) {
+        std::unique_ptr<QEvent> event = std::move(m_held.front());
+        m_held.pop_front();
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != window())
+            continue;
+        m_replaying = true;
+        QCoreApplication::sendEvent(focus, event.get());
+        m_replaying = false;
+    }
+    if (m_holding || SelectionReader::instance().pending())
+        return; // a key replayed was itself a paste: the rest wait behind that one
+    m_held.clear();
+    qApp->removeEventFilter(this);
+}
+
+bool EntryBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_holding || m_replaying || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Taken as the box's own, so that no shortcut acts before the keys ahead of it.
+        event->accept();
+        return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        m_held.emplace_back(event->clone());
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
 }
 
 void EntryBox::copy(QClipboard::Mode mode) const
@@ -587,14 +673,15 @@ void EntryBox::contextMenuEvent(QContextMenuEvent* event)
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool selected = has_selection();
-    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    // Whether the clipboard has an owner, asked of the X server: its owner may never answer.
+    const bool clipboard = SelectionReader::instance().has_owner(QClipboard::Clipboard);
     menu->addAction(QStringLiteral("Cu&t"), this, [this] {
         copy(QClipboard::Clipboard);
         erase_selection();
     })->setEnabled(selected);
     menu->addAction(QStringLiteral("&Copy"), this, [this] { copy(QClipboard::Clipboard); })->setEnabled(selected);
     menu->addAction(QStringLiteral("&Paste"), this, [this] { paste(QClipboard::Clipboard); })
-        ->setEnabled(clipboard && clipboard->hasText());
+        ->setEnabled(clipboard);
     menu->addAction(QStringLiteral("Delete"), this, [this] { erase_selection(); })->setEnabled(selected);
     menu->addSeparator();
     menu->addAction(QStringLiteral("Select All"), this, [this] {

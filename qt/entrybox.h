@@ -13,16 +13,20 @@
 // frame, and shows to assistive tools as an editable text named by its label.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <QClipboard>
+#include <QEvent>
 #include <QString>
 #include <QWidget>
 
 #include "present/look.h"
+#include "selection.h"
 
 class QStyleOptionFrame;
 class QTextLayout;
@@ -74,6 +78,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The part of the text laid out for drawing: bytes [from, to) of the text.
@@ -87,7 +92,11 @@ private:
     bool editing_key(QKeyEvent* event);
     void insert(QStringView typed);
     void replace(std::size_t from, std::size_t to, QStringView inserted);
+    void replace_utf8(std::size_t from, std::size_t to, std::string_view inserted);
     void paste(QClipboard::Mode mode);
+    void pasted(SelectionReader::Result result);
+    void hold_keys();
+    void release_keys();
     void copy(QClipboard::Mode mode) const;
     void erase_selection();
     void move_caret(std::size_t to, bool select);
@@ -111,6 +120,10 @@ private:
     Qt::Alignment m_alignment { Qt::AlignLeft | Qt::AlignVCenter };
     bool m_input_method_off { false };
     bool m_dragging { false };
+    // The keys that came while a paste was on its way, held until it came or was given up on.
+    bool m_holding { false };
+    bool m_replaying { false };
+    std::deque<std::unique_ptr<QEvent>> m_held;
 
     // The player's edit on its way to the core: the new text's fingerprint and length, the caret
     // after it, and the bytes replaced, [from, from + removed) by [from, from + inserted).

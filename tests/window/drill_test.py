@@ -109,8 +109,8 @@ def close_window(window_id):
 class Numora:
     """The program, launched and found: its X window and its accessible objects."""
 
-    def __init__(self, program, *arguments):
-        self.process = subprocess.Popen([program, *arguments], env=dict(os.environ, NUMORA_SEED=SEED))
+    def __init__(self, program, *arguments, stderr=None):
+        self.process = subprocess.Popen([program, *arguments], env=dict(os.environ, NUMORA_SEED=SEED), stderr=stderr)
         try:
             self._attach()
         except BaseException:
