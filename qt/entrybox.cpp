@@ -26,18 +26,10 @@ namespace {
 // QLineEdit's margins between its contents rectangle and its text.
 constexpr int horizontal_margin = 2;
 
-int units(std::string_view text) { return static_cast<int>(present::utf16_length(text)); }
+// The longest text that the box keeps a copy of as an assistive tool last heard it.
+constexpr std::size_t heard_limit = 64 * 1024;
 
-// FNV-1a: tells the core's text that the box shows from another, without a copy of it.
-std::uint64_t fingerprint(std::string_view text)
-{
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3ULL;
-    }
-    return hash;
-}
+int units(std::string_view text) { return static_cast<int>(present::utf16_length(text)); }
 
 // UTF-16 to UTF-8, a lone surrogate as U+FFFD, as QString::toUtf8 does.
 template <class Out>
@@ -117,7 +109,6 @@ EntryBox::EntryBox(QWidget* parent)
     setBackgroundRole(QPalette::Base);
     setCursor(Qt::IBeamCursor);
     setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
-    m_print = fingerprint({});
 }
 
 void EntryBox::set_input_method_off(bool off)
@@ -137,15 +128,16 @@ void EntryBox::setAlignment(Qt::Alignment alignment)
 
 void EntryBox::show_text(const present::EntryView& view)
 {
-    const std::uint64_t print = fingerprint(view.text);
-    const bool own = m_edit && m_edit->print == print && m_edit->size == view.text.size();
-    const bool same = print == m_print && view.text.size() == m_text.size();
+    // The box's own edit, as the core made it; or the text that it shows already; or another.
+    const bool own = m_edit && view.revision == m_revision + 1 && view.edit
+        && *view.edit == rt::TextEdit { m_edit->from, m_edit->removed, m_edit->inserted };
+    const bool same = view.revision == m_revision;
     m_text = view.text; // the text that the box showed is no longer read: it may be gone
-    m_print = print;
+    m_revision = view.revision;
     if (own) {
         m_caret = m_anchor = m_edit->caret;
     } else if (!same) {
-        m_caret = m_anchor = present::bytes_of_units(m_text, view.caret);
+        m_caret = m_anchor = m_text.size();
         m_first = 0;
     } else {
         m_caret = std::min(m_caret, m_text.size());
@@ -346,22 +338,29 @@ void EntryBox::replace(std::size_t from, std::size_t to, QStringView inserted)
     std::string utf8;
     utf8.reserve(utf8_size(inserted));
     each_utf8(inserted, [&](char c) { utf8.push_back(c); });
-    replace_utf8(from, to, utf8);
+    replace_utf8(from, to, std::move(utf8));
 }
 
-void EntryBox::replace_utf8(std::size_t from, std::size_t to, std::string_view inserted)
+void EntryBox::replace_utf8(std::size_t from, std::size_t to, std::string inserted)
 {
     if (!on_edit || (from == to && inserted.empty()))
         return;
+    // What the edit removes, for an assistive tool that listens: the core may change its text in
+    // place, so it is read now.
+    if (QAccessible::isActive())
+        m_removed = QString::fromUtf8(m_text.data() + from, static_cast<qsizetype>(to - from));
     const std::size_t added = inserted.size();
-    std::string text;
-    text.reserve(m_text.size() - (to - from) + added);
-    text.append(m_text.substr(0, from));
-    text.append(inserted);
-    text.append(m_text.substr(to));
-    m_edit = Edit { fingerprint(text), text.size(), from + added, from, to - from, added };
-    on_edit(std::move(text));
+    m_edit = Edit { from + added, from, to - from, added };
+    try {
+        on_edit(from, to - from, std::move(inserted));
+    } catch (const std::bad_alloc&) {
+        // The core's text could not grow: the edit is refused, the drill plays on.
+        std::fprintf(stderr, "numora: the text (%zu bytes more) does not fit in the memory left; the edit was refused\n",
+            added);
+        std::fflush(stderr);
+    }
     m_edit.reset();
+    m_removed.clear();
 }
 
 void EntryBox::insert(QStringView typed) { replace(selection_start(), selection_end(), typed); }
@@ -390,14 +389,7 @@ void EntryBox::pasted(SelectionReader::Result result)
             result.too_large);
         std::fflush(stderr);
     } else if (result.text && (!result.text->empty() || has_selection())) {
-        const std::string text = std::move(*result.text);
-        try {
-            replace_utf8(selection_start(), selection_end(), text);
-        } catch (const std::bad_alloc&) {
-            std::fprintf(stderr, "numora: the pasted text (%zu bytes) does not fit in the memory left; nothing was pasted\n",
-                text.size());
-            std::fflush(stderr);
-        }
+        replace_utf8(selection_start(), selection_end(), std::move(*result.text));
     }
     release_keys();
 }
@@ -717,13 +709,12 @@ void EntryBox::tell_tools(const std::optional<Edit>& edit, bool text_changed, bo
         return;
     }
     if (text_changed) {
-        const QString now = text();
         if (edit && m_heard_valid) {
             const int at = units(m_text.substr(0, edit->from));
-            const QString inserted = now.mid(at, units(m_text.substr(edit->from, edit->inserted)));
-            const qsizetype removed_units = m_heard.size() + inserted.size() - now.size();
-            if (removed_units > 0) {
-                QAccessibleTextRemoveEvent removed(this, at, m_heard.mid(at, removed_units));
+            const std::string_view part = m_text.substr(edit->from, edit->inserted);
+            const QString inserted = QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size()));
+            if (!m_removed.isEmpty()) {
+                QAccessibleTextRemoveEvent removed(this, at, m_removed);
                 notify(removed);
             }
             if (!inserted.isEmpty()) {
@@ -731,10 +722,12 @@ void EntryBox::tell_tools(const std::optional<Edit>& edit, bool text_changed, bo
                 notify(added);
             }
         } else {
-            QAccessibleTextUpdateEvent updated(this, 0, m_heard_valid ? m_heard : QString(), now);
+            QAccessibleTextUpdateEvent updated(this, 0, m_heard_valid ? m_heard : QString(), text());
             notify(updated);
         }
-        m_heard = now;
+        // The text as the tool heard it, for the next change that the box did not make itself;
+        // kept only while it is short: a long one is told as new without its old words.
+        m_heard = m_text.size() <= heard_limit ? text() : QString();
         m_heard_valid = true;
     }
     if (caret_changed && cursorPosition() != m_told_caret) {

@@ -6,7 +6,8 @@
 // out only that part, so that a text of megabytes costs what a short one does. Every character
 // typed into it passes the core's key filter first, which may discard it; every change that the
 // player makes (typing, deleting, pasting, cutting, the primary selection's middle click) goes
-// to the core as the whole new text through on_edit, and shows once the core's view comes back.
+// to the core as an edit through on_edit (the bytes replaced, never the whole text), and shows
+// once the core's view comes back.
 // The caret, the selection and the clipboard are the box's own, as a desktop's line edit has
 // them: Left, Right, Home, End (with Shift to select, Ctrl by words), Backspace, Delete, Ctrl+A,
 // Ctrl+C, Ctrl+X, Ctrl+V, the mouse, and X11's primary selection. It draws a native line edit's
@@ -39,8 +40,9 @@ public:
 
     // The core's KeyPress: takes a typed key code and returns the code to apply, 0 to discard.
     std::function<std::int16_t(std::int16_t)> key_filter;
-    // The player changed the text: the whole new text, for the core.
-    std::function<void(std::string text)> on_edit;
+    // The player changed the text: bytes [from, from + removed) replaced by `inserted`, for the
+    // core (Form::edit), which answers with show_text().
+    std::function<void(std::size_t from, std::size_t removed, std::string inserted)> on_edit;
 
     // With the input method off, no composed text can arrive without passing the key filter.
     void set_input_method_off(bool off);
@@ -92,7 +94,7 @@ private:
     bool editing_key(QKeyEvent* event);
     void insert(QStringView typed);
     void replace(std::size_t from, std::size_t to, QStringView inserted);
-    void replace_utf8(std::size_t from, std::size_t to, std::string_view inserted);
+    void replace_utf8(std::size_t from, std::size_t to, std::string inserted);
     void paste(QClipboard::Mode mode);
     void pasted(SelectionReader::Result result);
     void hold_keys();
@@ -110,10 +112,10 @@ private:
     std::size_t word_before(std::size_t at) const;
     std::size_t word_after(std::size_t at) const;
 
-    // What the box shows: the core's text (the view that came last), its fingerprint, and the
+    // What the box shows: the core's text (the view that came last), its revision, and the
     // caret, the selection's other end and the first byte drawn, as byte offsets into it.
     std::string_view m_text;
-    std::uint64_t m_print { 0 };
+    std::uint64_t m_revision { 0 };
     std::size_t m_caret { 0 };
     std::size_t m_anchor { 0 };
     std::size_t m_first { 0 };
@@ -125,16 +127,16 @@ private:
     bool m_replaying { false };
     std::deque<std::unique_ptr<QEvent>> m_held;
 
-    // The player's edit on its way to the core: the new text's fingerprint and length, the caret
-    // after it, and the bytes replaced, [from, from + removed) by [from, from + inserted).
+    // The player's edit on its way to the core: the caret after it, and the bytes replaced,
+    // [from, from + removed) by [from, from + inserted); and, while a tool listens, what it removed.
     struct Edit {
-        std::uint64_t print;
-        std::size_t size, caret, from, removed, inserted;
+        std::size_t caret, from, removed, inserted;
     };
     std::optional<Edit> m_edit;
+    QString m_removed;
 
-    // While an assistive tool listens, the text as it last heard it, so that it can be told
-    // what a change removed (a tool that listens is sent the text anyway).
+    // While an assistive tool listens, the text as it last heard it (while short), so that it
+    // can be told what a change that the box did not make removed.
     QString m_heard;
     bool m_heard_valid { false };
     int m_told_caret { -1 }; // the caret as last told, told again only where it moved

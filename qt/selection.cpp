@@ -208,7 +208,22 @@ SelectionReader::SelectionReader()
                 if (!reply) {
                     finished = true;
                 } else if (reply->type == x_->incr) {
-                    x_->incremental = true; // the property is deleted: the owner sends the pieces
+                    // The property is deleted: the owner sends the pieces, and has said how many
+                    // bytes at least they come to; the room for them is had at once.
+                    x_->incremental = true;
+                    if (xcb_get_property_value_length(reply) >= 4) {
+                        std::uint32_t size = 0;
+                        std::memcpy(&size, xcb_get_property_value(reply), 4);
+                        try {
+                            x_->text.reserve(size);
+                        } catch (const std::bad_alloc&) {
+                            result.too_large = size;
+                            finished = true;
+                        } catch (const std::length_error&) {
+                            result.too_large = size;
+                            finished = true;
+                        }
+                    }
                 } else {
                     const int length = xcb_get_property_value_length(reply);
                     try {

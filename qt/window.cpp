@@ -176,7 +176,9 @@ QWidget* Window::make_widget(rt::Control& control, QWidget* parent)
         auto* entry = new EntryBox(parent);
         entry->set_input_method_off(box.input_method_off);
         entry->key_filter = [this, &box](std::int16_t code) { return key_press(box, code); };
-        entry->on_edit = [this, &box](std::string text) { feed([&](rt::Form& form) { form.edit(box, std::move(text)); }); };
+        entry->on_edit = [this, &box](std::size_t from, std::size_t removed, std::string inserted) {
+            feed([&](rt::Form& form) { form.edit(box, from, removed, std::move(inserted)); });
+        };
         return entry;
     }
     case Kind::PictureBox: {

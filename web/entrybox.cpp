@@ -42,7 +42,7 @@ void write_view(Json& json, const rt::TextBox& box)
     const present::EntryView view = present::entry_view(box);
     const present::TextAlign align = present::entry_alignment(box);
     json.key("text").value(view.text);
-    json.key("caret").value(static_cast<std::int64_t>(view.caret));
+    json.key("caret").value(static_cast<std::int64_t>(view.caret()));
     json.key("h").value(css_align(align.h));
     json.key("v").value(css_align(align.v));
     json.key("imeOff").value(box.input_method_off);
