@@ -446,7 +446,7 @@ private:
         event("edit", static_cast<long long>(text.size()));
         const bool changes = text != form.Text1.Text();
         const Cell at = cursor();
-        const std::string cell_before = changes ? std::string {} : grid().Text();
+        const std::string cell_before = changes ? std::string {} : grid().Text().str();
         form.edit(form.Text1, text);
         settled();
         expect(form.Text1.Text() == text, "the entry box does not hold the edited text");
@@ -462,7 +462,7 @@ private:
         const std::size_t length = m_in.u8();
         const std::size_t repeat = std::max<std::size_t>(m_in.u16(), 1);
         const std::string_view pattern = m_in.bytes(length);
-        std::string text = (mode & 1) ? form.Text1.Text() : std::string {};
+        std::string text = (mode & 1) ? form.Text1.Text().str() : std::string {};
         const std::size_t total = std::min(pattern.size() * repeat, paste_limit);
         text.reserve(text.size() + total);
         for (std::size_t n = 0; n < total; n += pattern.size())
