@@ -1,5 +1,13 @@
 #include "application.h"
 
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <string>
+
 #include <QApplication>
 #include <QPixmapCache>
 #include <QStyleHints>
@@ -7,8 +15,37 @@
 #include "display.h"
 #include "messages.h"
 
+namespace {
+
+// What no part of the program catches ends it with one line rather than an abort: memory that
+// ran out (an allocation of Qt's, or one of the core's outside an edit), or anything else.
+[[noreturn]] void end_on_uncaught()
+{
+    const char* why = "an unexpected error";
+    std::string detail;
+    try {
+        if (const std::exception_ptr error = std::current_exception())
+            std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        why = "out of memory";
+    } catch (const std::exception& error) {
+        detail = error.what();
+    } catch (...) {
+    }
+    std::fprintf(stderr, "numora: the program ends: %s%s%s\n", why, detail.empty() ? "" : ": ", detail.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
+
 void before_application()
 {
+    std::set_terminate(end_on_uncaught);
+    // Each thread that allocates would get an arena of its own, 64 MiB of address space each;
+    // the work is the UI thread's, and under a limit of the address space (ulimit -v) that room
+    // is what a long paste needs.
+    mallopt(M_ARENA_MAX, 2);
     // Qt's shared-memory images make every repaint wait for the X server, waking the program
     // twice more for each tick of the clock; the window is small enough to send as it is.
     if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM"))

@@ -385,7 +385,7 @@ void EntryBox::paste(QClipboard::Mode mode)
 void EntryBox::pasted(SelectionReader::Result result)
 {
     if (result.too_large) {
-        std::fprintf(stderr, "numora: the pasted text (%zu bytes) does not fit in the memory left; nothing was pasted\n",
+        std::fprintf(stderr, "numora: the pasted text (%zu bytes or more) does not fit in the memory left; nothing was pasted\n",
             result.too_large);
         std::fflush(stderr);
     } else if (result.text && (!result.text->empty() || has_selection())) {

@@ -29,6 +29,8 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& me
         && (message.startsWith(QLatin1String("QSpiApplication::keyEventError"))
             || message.startsWith(QLatin1String("QSpiApplication::notifyKeyboardListenerCallback with no queued key"))))
         return;
+    if (type == QtWarningMsg)
+        end_if_no_thread(message);
     // The display went away: one line, and the end, before Qt's own line and exit. Qt may find
     // the broken connection on two threads at once; the first one says it and ends the program,
     // the other waits for that.
