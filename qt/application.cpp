@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,10 +38,36 @@ namespace {
     std::_Exit(1);
 }
 
+// The display, the buses, the sound server and the event loop's wake-ups each take a file
+// descriptor; a dozen are open once the window is up. Where the limit (ulimit -n) leaves too few,
+// one line says so, rather than a library's trap at start-up.
+void require_files()
+{
+    constexpr rlim_t needed = 16;
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= needed)
+        return;
+    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= needed) {
+        limit.rlim_cur = needed;
+        if (setrlimit(RLIMIT_NOFILE, &limit) == 0)
+            return;
+    }
+    std::fprintf(stderr, "numora: the program cannot run: it may have only %llu files open at once (ulimit -n), and needs %llu\n",
+        static_cast<unsigned long long>(limit.rlim_cur), static_cast<unsigned long long>(needed));
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 } // namespace
 
 void before_application()
 {
+    require_files();
+    // The sound library's own diagnostics (a runtime directory it cannot use, say) go to the
+    // system log rather than to the player's terminal, unless the user asked for them.
+    if (qEnvironmentVariableIsEmpty("PULSE_LOG") && qEnvironmentVariableIsEmpty("PULSE_LOG_SYSLOG")
+        && qEnvironmentVariableIsEmpty("PULSE_LOG_JOURNAL") && qEnvironmentVariableIsEmpty("PULSE_LOG_FILE"))
+        qputenv("PULSE_LOG_SYSLOG", "1");
     std::set_terminate(end_on_uncaught);
     // Each thread that allocates would get an arena of its own, 64 MiB of address space each;
     // the work is the UI thread's, and under a limit of the address space (ulimit -v) that room

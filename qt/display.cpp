@@ -1,5 +1,7 @@
 #include "display.h"
 
+#include "messages.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -57,6 +59,8 @@ QString explanation()
 void after_display(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     end_if_no_thread(text);
+    if (unmeant_message(type, text))
+        return;
     previous(type, context, text);
 }
 

@@ -17,17 +17,7 @@ QtMessageHandler previous = nullptr;
 
 void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    // Printed once per font when pasted text is in a script that an installed font has no
-    // shaping tables for; the text is drawn all the same, by a fallback font.
-    if (type == QtWarningMsg && message.contains(QLatin1String("OpenType support missing for")))
-        return;
-    // Qt's accessibility bridge hands every key to the screen reader first and waits a moment
-    // for its answer; a screen reader busy speaking answers late, the key goes on to the window
-    // all the same, and the bridge reports the missing answer ("NoReply") here, and the late
-    // one when it comes.
-    if (type == QtWarningMsg
-        && (message.startsWith(QLatin1String("QSpiApplication::keyEventError"))
-            || message.startsWith(QLatin1String("QSpiApplication::notifyKeyboardListenerCallback with no queued key"))))
+    if (unmeant_message(type, message))
         return;
     if (type == QtWarningMsg)
         end_if_no_thread(message);
@@ -49,6 +39,28 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& me
 }
 
 } // namespace
+
+bool unmeant_message(QtMsgType type, const QString& message)
+{
+    if (type != QtWarningMsg)
+        return false;
+    // Printed once per font when pasted text is in a script that an installed font has no
+    // shaping tables for; the text is drawn all the same, by a fallback font.
+    if (message.contains(QLatin1String("OpenType support missing for")))
+        return true;
+    // Qt's accessibility bridge hands every key to the screen reader first and waits a moment
+    // for its answer; a screen reader busy speaking answers late, the key goes on to the window
+    // all the same, and the bridge reports the missing answer ("NoReply") here, and the late
+    // one when it comes.
+    if (message.startsWith(QLatin1String("QSpiApplication::keyEventError"))
+        || message.startsWith(QLatin1String("QSpiApplication::notifyKeyboardListenerCallback with no queued key")))
+        return true;
+    // The session's runtime directory (XDG_RUNTIME_DIR) is unset, or not a private directory:
+    // Qt uses one of its own, and Numora keeps nothing there.
+    if (message.startsWith(QLatin1String("QStandardPaths: ")))
+        return true;
+    return false;
+}
 
 void quiet_environment_messages()
 {
