@@ -115,6 +115,16 @@ void end_if_no_thread(const QString& message)
     // for want of memory or of threads: the window would never answer.
     // Qt says "QThread::start: Thread creation error (Resource temporarily unavailable)".
     static const QLatin1String prefix("QThread::start: Thread creation error");
+    // Qt's images (the window's own backing store among them) and the picture decoders report
+    // memory that they could not have; the window would then paint nothing, or fail worse.
+    if (message.startsWith(QLatin1String("QImage: out of memory"))
+        || message.startsWith(QLatin1String("QWidget::paintEngine: Should no longer be called"))
+        || message.startsWith(QLatin1String("QPainter::begin: Paint device returned engine == 0"))
+        || message.contains(QLatin1String("insufficient memory")) || message.contains(QLatin1String("Out of memory"))) {
+        std::fprintf(stderr, "numora: the program cannot go on: out of memory\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
     if (!message.startsWith(prefix))
         return;
     QString why = message.mid(prefix.size()).trimmed();

@@ -18,6 +18,7 @@ void require_display();
 QString display_lost(const QString& message);
 
 // Qt could not start one of its threads (the one that reads the display's events among them),
-// for want of memory: the window would never answer. Prints one line that says so and ends the
-// program with status 1; returns for any other message.
+// or have the memory for an image (the window's own), for want of memory: the window would
+// never answer, or never paint. Prints one line that says so and ends the program with status
+// 1; returns for any other message.
 void end_if_no_thread(const QString& message);

@@ -9,8 +9,9 @@ Runs on the private display and AT-SPI bus that `xvfb_run.py --a11y` provides.
                         paste was refused, and the drill plays on (a digit lands, Exit ends with 0);
     ten_megabytes       a 10 MB paste under 400 MiB: it arrives whole and is judged right, with
                         nothing printed;
-    no_room_to_start    limits too tight for the program to start: one line that names memory,
-                        status 1, no signal, and no hang.
+    no_room_to_start    limits from too tight for the program to start to just enough: one
+                        line that names memory and status 1, or a window drawn; no signal, no
+                        hang, no black window.
 """
 
 import os
@@ -112,22 +113,42 @@ def ten_megabytes(program):
 
 
 def no_room_to_start(program):
-    # (Under about 70 MiB the loader itself cannot map the libraries, before the program runs.)
-    for kib in (80 * 1024, 100 * 1024):
-        errors = tempfile.TemporaryFile()
-        process = subprocess.Popen([program], stderr=errors, preexec_fn=limited(kib))
-        try:
-            status = process.wait(timeout=PATIENCE)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-            raise AssertionError(f"under {kib // 1024} MiB the program neither ran nor ended")
-        errors.seek(0)
-        lines = errors.read().decode(errors="replace").splitlines()
-        print(f"{kib // 1024} MiB: status {status}: {lines}")
-        check(status == 1, f"under {kib // 1024} MiB the program ended with status {status}")
-        check(len(lines) == 1 and lines[0].startswith("numora: the program ") and "memory" in lines[0],
-              f"under {kib // 1024} MiB the program printed {lines!r}")
+    """From too little room to start to just enough: at each limit the program either ends with
+    one line that names memory and status 1, or runs with its window drawn; never a hang, a
+    signal, or a window that stays black."""
+    screen = xraw.Screen()
+    try:
+        for mib in range(80, 141, 10):
+            errors = tempfile.TemporaryFile()
+            process = subprocess.Popen([program], stderr=errors, preexec_fn=limited(mib * 1024))
+            outcome = None
+            deadline = time.monotonic() + PATIENCE
+            while outcome is None and time.monotonic() < deadline:
+                if process.poll() is not None:
+                    outcome = f"status {process.returncode}"
+                    break
+                ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid),
+                                      "--name", "^Numora$"], capture_output=True, text=True).stdout.split()
+                if ids:
+                    pixels = screen.pixels(int(ids[0]), 0, 0, 510, 373)
+                    if len(set(pixels[::97])) > 3:
+                        outcome = "running, drawn"
+                time.sleep(0.1)
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            errors.seek(0)
+            lines = errors.read().decode(errors="replace").splitlines()
+            print(f"{mib} MiB: {outcome}: {lines}")
+            check(outcome is not None, f"under {mib} MiB the program neither ran nor ended in {PATIENCE} s")
+            if outcome == "running, drawn":
+                check(lines == [], f"under {mib} MiB the running program printed {lines!r}")
+            else:
+                check(outcome == "status 1", f"under {mib} MiB the program ended with {outcome}")
+                check(len(lines) == 1 and lines[0].startswith("numora: the program ") and "memory" in lines[0],
+                      f"under {mib} MiB the program printed {lines!r}")
+    finally:
+        screen.close()
 
 
 CASES = {case.__name__: case for case in [paste_refused, ten_megabytes, no_room_to_start]}
