@@ -13,6 +13,7 @@
 #include <QPixmapCache>
 #include <QStyleHints>
 
+#include "a11ybus.h"
 #include "display.h"
 #include "messages.h"
 
@@ -63,6 +64,8 @@ void require_files()
 void before_application()
 {
     require_files();
+    // Judged while Qt starts, so that a bus that answers costs the start-up nothing.
+    a11ybus::start_check();
     // The sound library's own diagnostics (a runtime directory it cannot use, say) go to the
     // system log rather than to the player's terminal, unless the user asked for them.
     if (qEnvironmentVariableIsEmpty("PULSE_LOG") && qEnvironmentVariableIsEmpty("PULSE_LOG_SYSLOG")
@@ -95,4 +98,5 @@ void configure_application()
     // timer fires half a minute after start-up.
     QGuiApplication::styleHints()->setCursorFlashTime(0);
     QPixmapCache::setCacheLimit(0);
+    a11ybus::settle();
 }

@@ -7,6 +7,8 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QWidget>
 
@@ -120,14 +122,48 @@ void tell_active_window()
         notify(QAccessible::queryAccessibleInterface(focus), QAccessible::Focus);
 }
 
+// ---- A registry that starts again ----
+
+// Qt's bridge registers the application with the bus's registry (at-spi2-registryd) once, when it
+// joins the bus. A registry that ends and starts again (the bus starts it anew for the next
+// screen reader that asks) knows nothing of the application: the program registers again with
+// each new registry, without waiting for its answer, and tells it the active window.
+void embed_again()
+{
+    QDBusConnection bus = bridge_bus();
+    if (!bus.isConnected())
+        return;
+    static const QMetaType registered = qDBusRegisterMetaType<Reference>();
+    (void)registered;
+    const QString root = QStringLiteral("/org/a11y/atspi/accessible/root");
+    QDBusMessage embed = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"), root,
+        QStringLiteral("org.a11y.atspi.Socket"), QStringLiteral("Embed"));
+    embed.setArguments({ reference_to(bus, root) });
+    bus.asyncCall(embed);
+    QMetaObject::invokeMethod(qApp, tell_active_window, Qt::QueuedConnection);
+}
+
+void watch_the_registry()
+{
+    static QDBusServiceWatcher* watcher = nullptr;
+    QDBusConnection bus = bridge_bus();
+    if (watcher || !bus.isConnected())
+        return;
+    watcher = new QDBusServiceWatcher(QStringLiteral("org.a11y.atspi.Registry"), bus,
+        QDBusServiceWatcher::WatchForRegistration, qApp);
+    QObject::connect(watcher, &QDBusServiceWatcher::serviceRegistered, qApp, [] { embed_again(); });
+}
+
 class LateBridge : public QAccessible::ActivationObserver {
 public:
     void accessibilityActiveChanged(bool active) override
     {
         // Qt tells its observers before the bridge has registered the application and learnt
         // what the screen reader listens to: the news goes out on the next turn of the loop.
-        if (active)
+        if (active) {
             QMetaObject::invokeMethod(qApp, tell_active_window, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(qApp, watch_the_registry, Qt::QueuedConnection);
+        }
     }
 };
 
@@ -140,6 +176,8 @@ void tell_window_when_the_bridge_comes_up()
     static LateBridge late_bridge;
     if (!QAccessible::isActive())
         QAccessible::installActivationObserver(&late_bridge);
+    else
+        QMetaObject::invokeMethod(qApp, watch_the_registry, Qt::QueuedConnection);
 }
 
 } // namespace atspi
