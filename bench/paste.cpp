@@ -120,11 +120,14 @@ int main(int argc, char* argv[])
 
     double t = now_ms();
     // As X delivers it: Ctrl+V types the control code 22, which the key filter lets pass.
+    watch.painted = false;
     QTest::sendKeyEvent(QTest::Click, entry, Qt::Key_V, QString(QChar(22)), Qt::ControlModifier);
     const auto pasted = [&] { return form.Text1.Text().size() == bytes && form.MSFlexGrid1.text_at(1, 1).size() == bytes; };
-    while (!pasted() && now_ms() - t < 60000)
+    // The text comes through the event loop; the sheet's repaint that shows it may come in the
+    // same turn of the loop.
+    while (!(pasted() && watch.painted) && now_ms() - t < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    repaint_now(watch);
+    QCoreApplication::processEvents(); // the flush that follows the paint
     const double paste_ms = now_ms() - t;
     const bool arrived = pasted();
 

@@ -72,7 +72,8 @@ std::string address_from_x()
     return address;
 }
 
-// The address as the bus launcher gives it on the session bus; empty where it gives none in time.
+// The address as the bus launcher gives it on the session bus; empty where it gives none in time,
+// or where no launcher runs (it is not started for this: nor does Qt's bridge start it).
 std::string address_from_launcher()
 {
     DBusError error;
@@ -81,6 +82,14 @@ std::string address_from_launcher()
     std::string address;
     if (session) {
         dbus_connection_set_exit_on_disconnect(session, FALSE);
+        dbus_error_free(&error);
+        dbus_error_init(&error);
+        if (!dbus_bus_name_has_owner(session, "org.a11y.Bus", &error)) {
+            dbus_connection_close(session);
+            dbus_connection_unref(session);
+            dbus_error_free(&error);
+            return address;
+        }
         DBusMessage* call = dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
         DBusMessage* reply = call ? dbus_connection_send_with_reply_and_block(session, call, answer_ms, &error) : nullptr;
         const char* text = nullptr;
