@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include "atspi.h"
 #include "display.h"
 
 #include <atomic>
@@ -52,8 +53,11 @@ bool unmeant_message(QtMsgType type, const QString& message)
     // for its answer; a screen reader busy speaking answers late, the key goes on to the window
     // all the same, and the bridge reports the missing answer ("NoReply") here, and the late
     // one when it comes.
-    if (message.startsWith(QLatin1String("QSpiApplication::keyEventError"))
-        || message.startsWith(QLatin1String("QSpiApplication::notifyKeyboardListenerCallback with no queued key")))
+    if (message.startsWith(QLatin1String("QSpiApplication::keyEventError"))) {
+        atspi::a_key_went_unanswered();
+        return true;
+    }
+    if (message.startsWith(QLatin1String("QSpiApplication::notifyKeyboardListenerCallback with no queued key")))
         return true;
     // The session's runtime directory (XDG_RUNTIME_DIR) is unset, or not a private directory:
     // Qt uses one of its own, and Numora keeps nothing there.

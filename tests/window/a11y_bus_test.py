@@ -13,7 +13,11 @@ and its registry are this test's own (children of the bus launcher that xvfb_run
         stopped; once they go on, the program still plays and prints nothing;
     registry_restarted          at-spi2-registryd killed mid-drill and started again (the bus
         starts it for the next client that asks): a screen-reader client (pyatspi) started
-        afterwards finds the program's window in the accessible tree.
+        afterwards finds the program's window in the accessible tree;
+    bus_stopped_mid_drill, registry_stopped_mid_drill    stopped while a client listens to keys
+        and events: every key shows in the entry box at once (the median under 50 ms; it was
+        100 ms, the bridge's wait for the registry), and with the registry stopped memory does
+        not grow over 200 keys.
 """
 
 import os
@@ -30,6 +34,7 @@ from xvfb_run import children_of  # noqa: E402
 import xraw  # noqa: E402
 
 SHOWN_S = 2.0  # a window whose content is not drawn by then is a window held up by the bus
+ENTRY = (362, 330, 29, 21)  # inside the entry box's frame, at 96 dots per inch
 
 
 def parent_of(pid):
@@ -157,7 +162,71 @@ def registry_restarted(program):
         numora.stop()
 
 
-CASES = {case.__name__: case for case in [bus_stopped_at_launch, registry_stopped_at_launch, registry_restarted]}
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        return next(int(line.split()[1]) for line in status if line.startswith("VmRSS:"))
+
+
+def stopped_mid_drill(program, which):
+    """Keys typed while the bus or the registry is stopped: each shows in the entry box at once,
+    and memory does not grow with the keys."""
+    from drill_test import Numora
+    numora = Numora(program)
+    screen = xraw.Screen()
+    daemon, registry = bus_processes()
+    target = daemon if which == "bus" else (registry or start_registry())
+    # A screen-reader client that listens to keys and events, as Orca does.
+    listener = subprocess.Popen([sys.executable, "-c", (
+        "import pyatspi, sys\n"
+        "pyatspi.Registry.registerEventListener(lambda e: None, 'object:', 'window:', 'focus:')\n"
+        "pyatspi.Registry.registerKeystrokeListener(lambda e: False, mask=pyatspi.allModifiers(),\n"
+        "    kind=(pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT))\n"
+        "print('listening', flush=True)\n"
+        "pyatspi.Registry.start()\n")], stdout=subprocess.PIPE, text=True)
+    try:
+        check(listener.stdout.readline().strip() == "listening", "the listening client did not start")
+        numora.start_drill()
+        window = numora.window_id
+        os.kill(target, signal.SIGSTOP)
+        delays = []
+        rss = []
+        for i in range(120):
+            # A digit typed, then deleted: each changes what the entry box shows.
+            for key in ("1", "BackSpace"):
+                before = screen.pixels(window, *ENTRY)
+                sent = screen.key(key)
+                while screen.pixels(window, *ENTRY) == before:
+                    check(time.monotonic() - sent < SHOWN_S, f"{key} changed nothing in the entry box within 2 s")
+                    time.sleep(0.0005)
+                delays.append(time.monotonic() - sent)
+            if i in (19, 119):
+                rss.append(rss_kib(numora.process.pid))
+        delays.sort()
+        print(f"{which} stopped mid-drill: the key shown after {delays[len(delays) // 2] * 1000:.1f} ms "
+              f"(largest {delays[-1] * 1000:.1f} ms) over {len(delays)} keys; memory {rss[0]} -> {rss[1]} KiB over the last 200")
+        check(delays[len(delays) // 2] < 0.05, "the keys wait on the stopped bus")
+        # With the bus's daemon stopped, the window's events for the screen reader wait in the
+        # connection's queue until it goes on (about 1.4 KB a key): a figure, not yet a check.
+        if which == "registry":
+            check(rss[1] - rss[0] < 256, f"memory grew by {rss[1] - rss[0]} KiB over 200 keys")
+    finally:
+        os.kill(target, signal.SIGCONT)
+        screen.close()
+        numora.stop()
+        listener.kill()
+        listener.wait()
+
+
+def bus_stopped_mid_drill(program):
+    stopped_mid_drill(program, "bus")
+
+
+def registry_stopped_mid_drill(program):
+    stopped_mid_drill(program, "registry")
+
+
+CASES = {case.__name__: case for case in [bus_stopped_at_launch, registry_stopped_at_launch, registry_restarted,
+                                          bus_stopped_mid_drill, registry_stopped_mid_drill]}
 
 
 def main():
