@@ -76,6 +76,8 @@ std::string address_from_x()
 // or where no launcher runs (it is not started for this: nor does Qt's bridge start it).
 std::string address_from_launcher()
 {
+    if (const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS"); !session || !*session)
+        return {}; // no session bus is started for this (libdbus would launch one)
     DBusError error;
     dbus_error_init(&error);
     DBusConnection* session = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
