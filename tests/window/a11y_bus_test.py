@@ -167,6 +167,13 @@ def rss_kib(pid):
         return next(int(line.split()[1]) for line in status if line.startswith("VmRSS:"))
 
 
+def sanitized(pid):
+    """AddressSanitizer keeps freed memory in quarantine: the resident size then grows with any
+    allocation, and says nothing of a leak."""
+    with open(f"/proc/{pid}/maps") as maps:
+        return "libasan" in maps.read()
+
+
 def stopped_mid_drill(program, which):
     """Keys typed while the bus or the registry is stopped: each shows in the entry box at once,
     and memory does not grow with the keys."""
@@ -207,7 +214,7 @@ def stopped_mid_drill(program, which):
         check(delays[len(delays) // 2] < 0.05, "the keys wait on the stopped bus")
         # With the bus's daemon stopped, the window's events for the screen reader wait in the
         # connection's queue until it goes on (about 1.4 KB a key): a figure, not yet a check.
-        if which == "registry":
+        if which == "registry" and not sanitized(numora.process.pid):
             check(rss[1] - rss[0] < 256, f"memory grew by {rss[1] - rss[0]} KiB over 200 keys")
     finally:
         os.kill(target, signal.SIGCONT)
