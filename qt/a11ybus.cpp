@@ -20,9 +20,11 @@ namespace {
 
 // How long the bus and its registry may take to answer, each; and how long the UI thread waits
 // for the check once Qt has started (it runs while Qt starts, and is done by then on a bus that
-// answers).
-constexpr int answer_ms = 300;
-constexpr std::chrono::milliseconds wait_at_most { 150 };
+// answers): a while for the address, longer once the bus itself is being asked, so that a bus
+// that is merely slow on a busy machine is not taken for a stopped one.
+constexpr int answer_ms = 400;
+constexpr std::chrono::milliseconds wait_for_address { 150 };
+constexpr std::chrono::milliseconds wait_for_the_bus { 450 };
 
 enum class Verdict { Pending, Answers, Silent };
 
@@ -189,7 +191,11 @@ void settle()
     if (!check)
         return;
     std::unique_lock lock(check->mutex);
-    check->done.wait_for(lock, wait_at_most, [&] { return check->verdict != Verdict::Pending; });
+    const auto decided = [&] { return check->verdict != Verdict::Pending; };
+    const auto began = std::chrono::steady_clock::now();
+    check->done.wait_for(lock, wait_for_address, decided);
+    if (!decided() && check->asking_the_bus)
+        check->done.wait_until(lock, began + wait_for_the_bus, decided);
     check->settled = true;
     // A bus that has said nothing yet to a Hello is taken for a silent one.
     const bool silent = check->verdict == Verdict::Silent || (check->verdict == Verdict::Pending && check->asking_the_bus);
