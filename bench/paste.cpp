@@ -7,7 +7,11 @@
 // characters in all. Then, through Qt's own event delivery (QTest):
 //
 //   paste_ms   Ctrl+V in the entry box, to the end of the repaint that shows the pasted text in
-//              the current cell (the window's image handed to the X server);
+//              the current cell (the window's image handed to the X server), the text read
+//              from the clipboard through the event loop as the program reads it;
+//   key_ms     a digit typed (a zero before the text, so that the answer stays right) with the
+//              whole text in the box, to the end of the repaint that shows it: the median and
+//              the largest of 9 keys (key_max_ms);
 //   enter_ms   Enter, to the end of the event: the check of the answer and what it changes
 //              (here: a right answer, so the cursor moves on and the sign stays hidden);
 //   repaint_ms the repaint after Enter;
@@ -19,6 +23,7 @@
 // Each figure is printed as one line "name value". bench/run.sh --only paste runs it once per
 // size, each in a fresh process.
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +31,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QClipboard>
@@ -114,12 +120,35 @@ int main(int argc, char* argv[])
 
     double t = now_ms();
     // As X delivers it: Ctrl+V types the control code 22, which the key filter lets pass.
+    watch.painted = false;
     QTest::sendKeyEvent(QTest::Click, entry, Qt::Key_V, QString(QChar(22)), Qt::ControlModifier);
-    repaint_now(watch);
+    const auto pasted = [&] { return form.Text1.Text().size() == bytes && form.MSFlexGrid1.text_at(1, 1).size() == bytes; };
+    // The text comes through the event loop; the sheet's repaint that shows it may come in the
+    // same turn of the loop.
+    while (!(pasted() && watch.painted) && now_ms() - t < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents(); // the flush that follows the paint
     const double paste_ms = now_ms() - t;
-    const bool arrived = form.Text1.Text().size() == bytes && form.MSFlexGrid1.text_at(1, 1).size() == bytes;
+    const bool arrived = pasted();
+
+    // Home repaints the entry box alone; each digit the box and the cell.
+    PaintWatch entry_watch;
+    entry->installEventFilter(&entry_watch);
+    std::vector<double> keys;
+    QTest::keyClick(entry, Qt::Key_Home);
+    repaint_now(entry_watch);
+    for (int i = 0; i < 9; ++i) {
+        t = now_ms();
+        QTest::keyClick(entry, Qt::Key_0);
+        repaint_now(entry_watch);
+        QCoreApplication::processEvents(); // the cell's repaint too, when it is due
+        keys.push_back(now_ms() - t);
+    }
+    std::sort(keys.begin(), keys.end());
+    const bool typed = form.Text1.Text().size() == bytes + keys.size();
 
     t = now_ms();
+    entry->removeEventFilter(&entry_watch);
     QTest::keyClick(entry, Qt::Key_Return);
     const double enter_ms = now_ms() - t;
     t = now_ms();
@@ -128,10 +157,11 @@ int main(int argc, char* argv[])
     const bool right = form.MSFlexGrid1.Col() == 2;
 
     std::printf("text_kib %.1f\n", static_cast<double>(bytes) / 1024);
-    std::printf("paste_ms %.2f\nenter_ms %.2f\nrepaint_ms %.2f\n", paste_ms, enter_ms, repaint_ms);
+    std::printf("paste_ms %.2f\nkey_ms %.2f\nkey_max_ms %.2f\nenter_ms %.2f\nrepaint_ms %.2f\n", paste_ms,
+        keys[keys.size() / 2], keys.back(), enter_ms, repaint_ms);
     std::printf("hwm_growth_kib %ld\n", status_kib("VmHWM") - hwm_before);
     if (hwm_reset)
         std::printf("paste_growth_kib %ld\n", status_kib("VmHWM") - rss_pasting);
-    std::printf("arrived %d\nright %d\n", arrived ? 1 : 0, right ? 1 : 0);
-    return arrived && right ? 0 : 1;
+    std::printf("arrived %d\ntyped %d\nright %d\n", arrived ? 1 : 0, typed ? 1 : 0, right ? 1 : 0);
+    return arrived && typed && right ? 0 : 1;
 }

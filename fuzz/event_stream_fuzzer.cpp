@@ -441,13 +441,25 @@ private:
         edit(std::move(text));
     }
 
-    void edit(std::string text)
+    void edit(std::string text) { edit_as(text, [&] { form.edit(form.Text1, text); }); }
+
+    // An edit handed over as the bytes that it replaces: the text that it makes is the model's.
+    void edit_range(std::size_t from, std::size_t removed, std::string inserted)
+    {
+        std::string text = form.Text1.Text().str();
+        const std::size_t at = std::min(from, text.size());
+        text.replace(at, std::min(removed, text.size() - at), inserted);
+        edit_as(text, [&] { form.edit(form.Text1, from, removed, std::move(inserted)); });
+    }
+
+    template <class Apply>
+    void edit_as(const std::string& text, Apply&& apply)
     {
         event("edit", static_cast<long long>(text.size()));
         const bool changes = text != form.Text1.Text();
         const Cell at = cursor();
-        const std::string cell_before = changes ? std::string {} : grid().Text();
-        form.edit(form.Text1, text);
+        const std::string cell_before = changes ? std::string {} : grid().Text().str();
+        apply();
         settled();
         expect(form.Text1.Text() == text, "the entry box does not hold the edited text");
         expect(cursor() == at, "an edit moved the cursor");
@@ -462,13 +474,20 @@ private:
         const std::size_t length = m_in.u8();
         const std::size_t repeat = std::max<std::size_t>(m_in.u16(), 1);
         const std::string_view pattern = m_in.bytes(length);
-        std::string text = (mode & 1) ? form.Text1.Text() : std::string {};
+        const bool as_range = (mode & 2) != 0; // pasted into the text where the caret is
+        std::string text = (mode & 1) && !as_range ? form.Text1.Text().str() : std::string {};
         const std::size_t total = std::min(pattern.size() * repeat, paste_limit);
         text.reserve(text.size() + total);
         for (std::size_t n = 0; n < total; n += pattern.size())
             text.append(pattern.substr(0, std::min(pattern.size(), total - n)));
         m_work += total;
-        edit(std::move(text));
+        if (as_range) {
+            const std::size_t from = m_in.u16();
+            const std::size_t removed = (mode & 1) ? m_in.u16() : 0;
+            edit_range(from, removed, std::move(text));
+        } else {
+            edit(std::move(text));
+        }
     }
 
     void click(rt::Control& button)

@@ -102,7 +102,9 @@ std::string_view shown_text(std::string_view text, HAlign align, int room)
     return text;
 }
 
-EntryView entry_view(const rt::TextBox& box) { return { box.Text(), utf16_length(box.Text()) }; }
+EntryView entry_view(const rt::TextBox& box) { return { box.Text(), box.revision(), box.last_edit() }; }
+
+std::size_t EntryView::caret() const { return utf16_length(text); }
 
 bool restyled(const rt::Update& record, const rt::Control& control)
 {

@@ -6,6 +6,8 @@
 // decides any of them itself.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -75,9 +77,16 @@ bool restyled(const rt::Update& record, const rt::Control& control);
 // is at its end, in every front-end. While the texts agree (the player's own typing) it MUST
 // leave the caret and the selection alone. `text` is the box's own text, not a copy: it stays
 // valid until the text changes, and a front-end that draws it itself need keep none of it.
+// `revision` and `edit` tell a front-end that hands the core edits (rather than whole texts)
+// whether the text is still the one it shows, or the one that its own edit made: the revision
+// counts every change, and `edit` is the last one where it was an edit.
 struct EntryView {
     std::string_view text;
-    std::size_t caret { 0 }; // in UTF-16 code units from the start, as every toolkit counts
+    std::uint64_t revision { 0 };
+    std::optional<rt::TextEdit> edit;
+    // Where the caret goes, in UTF-16 code units from the start, as every toolkit counts: the
+    // text's end. Counted when asked, as it takes a pass over the text.
+    std::size_t caret() const;
 };
 EntryView entry_view(const rt::TextBox& box);
 

@@ -1,14 +1,81 @@
 #include "application.h"
 
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <string>
+
 #include <QApplication>
 #include <QPixmapCache>
 #include <QStyleHints>
 
+#include "a11ybus.h"
 #include "display.h"
 #include "messages.h"
 
+namespace {
+
+// What no part of the program catches ends it with one line rather than an abort: memory that
+// ran out (an allocation of Qt's, or one of the core's outside an edit), or anything else.
+[[noreturn]] void end_on_uncaught()
+{
+    const char* why = "an unexpected error";
+    std::string detail;
+    try {
+        if (const std::exception_ptr error = std::current_exception())
+            std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        why = "out of memory";
+    } catch (const std::exception& error) {
+        detail = error.what();
+    } catch (...) {
+    }
+    std::fprintf(stderr, "numora: the program ends: %s%s%s\n", why, detail.empty() ? "" : ": ", detail.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// The display, the buses, the sound server and the event loop's wake-ups each take a file
+// descriptor; a dozen are open once the window is up. Where the limit (ulimit -n) leaves too few,
+// one line says so, rather than a library's trap at start-up.
+void require_files()
+{
+    constexpr rlim_t needed = 16;
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= needed)
+        return;
+    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= needed) {
+        limit.rlim_cur = needed;
+        if (setrlimit(RLIMIT_NOFILE, &limit) == 0)
+            return;
+    }
+    std::fprintf(stderr, "numora: the program cannot run: it may have only %llu files open at once (ulimit -n), and needs %llu\n",
+        static_cast<unsigned long long>(limit.rlim_cur), static_cast<unsigned long long>(needed));
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
+
 void before_application()
 {
+    require_files();
+    // Judged while Qt starts, so that a bus that answers costs the start-up nothing.
+    a11ybus::start_check();
+    // The sound library's own diagnostics (a runtime directory it cannot use, say) go to the
+    // system log rather than to the player's terminal, unless the user asked for them.
+    if (qEnvironmentVariableIsEmpty("PULSE_LOG") && qEnvironmentVariableIsEmpty("PULSE_LOG_SYSLOG")
+        && qEnvironmentVariableIsEmpty("PULSE_LOG_JOURNAL") && qEnvironmentVariableIsEmpty("PULSE_LOG_FILE"))
+        qputenv("PULSE_LOG_SYSLOG", "1");
+    std::set_terminate(end_on_uncaught);
+    // Each thread that allocates would get an arena of its own, 64 MiB of address space each;
+    // the work is the UI thread's, and under a limit of the address space (ulimit -v) that room
+    // is what a long paste needs.
+    mallopt(M_ARENA_MAX, 2);
     // Qt's shared-memory images make every repaint wait for the X server, waking the program
     // twice more for each tick of the clock; the window is small enough to send as it is.
     if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM"))
@@ -31,4 +98,5 @@ void configure_application()
     // timer fires half a minute after start-up.
     QGuiApplication::styleHints()->setCursorFlashTime(0);
     QPixmapCache::setCacheLimit(0);
+    a11ybus::settle();
 }

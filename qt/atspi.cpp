@@ -7,7 +7,12 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -120,14 +125,118 @@ void tell_active_window()
         notify(QAccessible::queryAccessibleInterface(focus), QAccessible::Focus);
 }
 
+// ---- A registry that starts again ----
+
+// Qt's bridge registers the application with the bus's registry (at-spi2-registryd) once, when it
+// joins the bus. A registry that ends and starts again (the bus starts it anew for the next
+// screen reader that asks) knows nothing of the application: the program registers again with
+// each new registry, without waiting for its answer, and tells it the active window.
+void embed_again()
+{
+    QDBusConnection bus = bridge_bus();
+    if (!bus.isConnected())
+        return;
+    static const QMetaType registered = qDBusRegisterMetaType<Reference>();
+    (void)registered;
+    const QString root = QStringLiteral("/org/a11y/atspi/accessible/root");
+    QDBusMessage embed = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"), root,
+        QStringLiteral("org.a11y.atspi.Socket"), QStringLiteral("Embed"));
+    embed.setArguments({ reference_to(bus, root) });
+    bus.asyncCall(embed);
+    QMetaObject::invokeMethod(qApp, tell_active_window, Qt::QueuedConnection);
+}
+
+void watch_the_registry()
+{
+    static QDBusServiceWatcher* watcher = nullptr;
+    QDBusConnection bus = bridge_bus();
+    if (watcher || !bus.isConnected())
+        return;
+    watcher = new QDBusServiceWatcher(QStringLiteral("org.a11y.atspi.Registry"), bus,
+        QDBusServiceWatcher::WatchForRegistration, qApp);
+    QObject::connect(watcher, &QDBusServiceWatcher::serviceRegistered, qApp, [] { embed_again(); });
+}
+
+// ---- A bus that stops answering ----
+
+// Qt's bridge hands every key that the player types to the registry first (where a screen reader
+// listens for keys) and holds it until the answer, or 100 ms. While the bus or the registry does
+// not answer, every key would come 100 ms late. From the first key that went unanswered until
+// the bus and the registry answer again, the keys pass the bridge by: they go to the window as
+// they come, and the screen reader hears of them from the window's own events.
+class KeysPastAStalledBus : public QObject {
+public:
+    bool stalled { false };
+
+    void unanswered()
+    {
+        if (!stalled) {
+            stalled = true;
+            // Installed last, so it sees the keys before the bridge's own filter does.
+            qApp->installEventFilter(this);
+        }
+        probe();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!stalled || !event->spontaneous() || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return false;
+        // The same key again, not from the window system: the bridge passes such keys on.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QKeyEvent again(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+            key->nativeModifiers(), key->text(), key->isAutoRepeat(), static_cast<quint16>(key->count()));
+        QCoreApplication::sendEvent(watched, &again);
+        event->setAccepted(again.isAccepted());
+        return true;
+    }
+
+private:
+    bool m_probing { false };
+
+    // Asks the bus and then the registry for an answer, once a second at most, until both answer.
+    void probe()
+    {
+        QDBusConnection bus = bridge_bus();
+        if (m_probing || !bus.isConnected())
+            return;
+        m_probing = true;
+        QDBusMessage ping = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"),
+            QStringLiteral("/org/a11y/atspi/registry"), QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+        QDBusPendingCallWatcher* watcher = new QDBusPendingCallWatcher(bus.asyncCall(ping, 1000), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+            watcher->deleteLater();
+            m_probing = false;
+            if (!watcher->isError() || watcher->error().type() != QDBusError::NoReply) {
+                stalled = false;
+                qApp->removeEventFilter(this);
+                return;
+            }
+            QTimer::singleShot(1000, this, [this] {
+                if (stalled)
+                    probe();
+            });
+        });
+    }
+};
+
+KeysPastAStalledBus& keys_past_a_stalled_bus()
+{
+    static KeysPastAStalledBus* filter = new KeysPastAStalledBus; // lives until the process ends
+    return *filter;
+}
+
 class LateBridge : public QAccessible::ActivationObserver {
 public:
     void accessibilityActiveChanged(bool active) override
     {
         // Qt tells its observers before the bridge has registered the application and learnt
         // what the screen reader listens to: the news goes out on the next turn of the loop.
-        if (active)
+        if (active) {
             QMetaObject::invokeMethod(qApp, tell_active_window, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(qApp, watch_the_registry, Qt::QueuedConnection);
+        }
     }
 };
 
@@ -135,11 +244,15 @@ public:
 
 namespace atspi {
 
+void a_key_went_unanswered() { keys_past_a_stalled_bus().unanswered(); }
+
 void tell_window_when_the_bridge_comes_up()
 {
     static LateBridge late_bridge;
     if (!QAccessible::isActive())
         QAccessible::installActivationObserver(&late_bridge);
+    else
+        QMetaObject::invokeMethod(qApp, watch_the_registry, Qt::QueuedConnection);
 }
 
 } // namespace atspi

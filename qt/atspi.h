@@ -28,4 +28,8 @@ QVariant null_object();
 // Once the bridge comes up, the active window's activation and its focus are told again.
 void tell_window_when_the_bridge_comes_up();
 
+// The bridge's hand-over of a key to the registry went unanswered: until the bus and the
+// registry answer again, keys go to the window without waiting on them.
+void a_key_went_unanswered();
+
 } // namespace atspi

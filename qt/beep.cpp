@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+#include <system_error>
+
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -200,8 +202,16 @@ Beep::~Beep()
 
 void Beep::play()
 {
-    if (!m_worker.joinable())
-        m_worker = std::thread(&Shared::work, m_shared);
+    if (!m_worker.joinable()) {
+        try {
+            m_worker = std::thread(&Shared::work, m_shared);
+        } catch (const std::system_error&) {
+            // No thread can be had (too little memory): the X bell, and a thread sought again
+            // at the next beep.
+            QApplication::beep();
+            return;
+        }
+    }
     Shared& s = *m_shared;
     std::unique_lock lock(s.mutex);
     if (s.busy || s.job != Shared::Job::None) {

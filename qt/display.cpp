@@ -1,5 +1,7 @@
 #include "display.h"
 
+#include "messages.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -53,26 +55,42 @@ QString explanation()
     return line + QStringLiteral("the X display \"%1\" could not be opened").arg(qEnvironmentVariable("DISPLAY"));
 }
 
+// Once the display is open: a thread that cannot start still ends the program in one line.
+void after_display(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    end_if_no_thread(text);
+    if (unmeant_message(type, text))
+        return;
+    previous(type, context, text);
+}
+
 // Hands the held messages on, in order, and gives the message handling back.
 void release()
 {
     if (!held)
         return;
-    qInstallMessageHandler(previous);
+    qInstallMessageHandler(after_display);
     for (const HeldMessage& message : *held)
-        previous(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.constData()), message.text);
+        after_display(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.constData()), message.text);
     delete held;
     held = nullptr;
 }
 
 void hold(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
+    end_if_no_thread(text);
     if (type != QtFatalMsg) {
         held->push_back({ type, QByteArray(context.category), text });
         return;
     }
     if (text.contains(QLatin1String("no Qt platform plugin could be initialized"))) {
-        std::fprintf(stderr, "%s\n", qPrintable(explanation()));
+        // Where memory is what ran out, the display was not what failed.
+        void* room = std::malloc(16 << 20);
+        std::free(room);
+        if (!room)
+            std::fprintf(stderr, "numora: the program cannot run: too little memory to open the display\n");
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(explanation()));
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -89,6 +107,34 @@ void require_display()
     previous = qInstallMessageHandler(hold);
     // Qt runs its pre-routines once the application object has its platform: the display is open.
     qAddPreRoutine(release);
+}
+
+void end_if_no_thread(const QString& message)
+{
+    // Qt's own threads (the one that reads the display's events among them) could not start,
+    // for want of memory or of threads: the window would never answer.
+    // Qt says "QThread::start: Thread creation error (Resource temporarily unavailable)".
+    static const QLatin1String prefix("QThread::start: Thread creation error");
+    // Qt's images (the window's own backing store among them) and the picture decoders report
+    // memory that they could not have; the window would then paint nothing, or fail worse.
+    if (message.startsWith(QLatin1String("QImage: out of memory"))
+        || message.startsWith(QLatin1String("QWidget::paintEngine: Should no longer be called"))
+        || message.startsWith(QLatin1String("QPainter::begin: Paint device returned engine == 0"))
+        || message.contains(QLatin1String("insufficient memory")) || message.contains(QLatin1String("Out of memory"))) {
+        std::fprintf(stderr, "numora: the program cannot go on: out of memory\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (!message.startsWith(prefix))
+        return;
+    QString why = message.mid(prefix.size()).trimmed();
+    if (why.startsWith(QLatin1Char('(')) && why.endsWith(QLatin1Char(')')))
+        why = why.mid(1, why.size() - 2);
+    else if (why.startsWith(QLatin1Char(':')))
+        why = why.mid(1).trimmed();
+    std::fprintf(stderr, "numora: the program cannot run: too little memory to start a thread (%s)\n", qPrintable(why));
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 QString display_lost(const QString& message)

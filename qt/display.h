@@ -16,3 +16,9 @@ void require_display();
 // into Numora's one line, which names the display, or returns an empty string for any other
 // message. The program then ends with status 1 and runs nothing more against the dead display.
 QString display_lost(const QString& message);
+
+// Qt could not start one of its threads (the one that reads the display's events among them),
+// or have the memory for an image (the window's own), for want of memory: the window would
+// never answer, or never paint. Prints one line that says so and ends the program with status
+// 1; returns for any other message.
+void end_if_no_thread(const QString& message);

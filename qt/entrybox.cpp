@@ -1,6 +1,7 @@
 #include "entrybox.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <memory>
 
@@ -9,13 +10,14 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextLayout>
 
+#include "selection.h"
 #include "present/utf8.h"
 
 namespace {
@@ -23,18 +25,10 @@ namespace {
 // QLineEdit's margins between its contents rectangle and its text.
 constexpr int horizontal_margin = 2;
 
-int units(std::string_view text) { return static_cast<int>(present::utf16_length(text)); }
+// The longest text that the box keeps a copy of as an assistive tool last heard it.
+constexpr std::size_t heard_limit = 64 * 1024;
 
-// FNV-1a: tells the core's text that the box shows from another, without a copy of it.
-std::uint64_t fingerprint(std::string_view text)
-{
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3ULL;
-    }
-    return hash;
-}
+int units(std::string_view text) { return static_cast<int>(present::utf16_length(text)); }
 
 // UTF-16 to UTF-8, a lone surrogate as U+FFFD, as QString::toUtf8 does.
 template <class Out>
@@ -114,7 +108,6 @@ EntryBox::EntryBox(QWidget* parent)
     setBackgroundRole(QPalette::Base);
     setCursor(Qt::IBeamCursor);
     setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
-    m_print = fingerprint({});
 }
 
 void EntryBox::set_input_method_off(bool off)
@@ -134,15 +127,16 @@ void EntryBox::setAlignment(Qt::Alignment alignment)
 
 void EntryBox::show_text(const present::EntryView& view)
 {
-    const std::uint64_t print = fingerprint(view.text);
-    const bool own = m_edit && m_edit->print == print && m_edit->size == view.text.size();
-    const bool same = print == m_print && view.text.size() == m_text.size();
+    // The box's own edit, as the core made it; or the text that it shows already; or another.
+    const bool own = m_edit && view.revision == m_revision + 1 && view.edit
+        && *view.edit == rt::TextEdit { m_edit->from, m_edit->removed, m_edit->inserted };
+    const bool same = view.revision == m_revision;
     m_text = view.text; // the text that the box showed is no longer read: it may be gone
-    m_print = print;
+    m_revision = view.revision;
     if (own) {
         m_caret = m_anchor = m_edit->caret;
     } else if (!same) {
-        m_caret = m_anchor = present::bytes_of_units(m_text, view.caret);
+        m_caret = m_anchor = m_text.size();
         m_first = 0;
         m_undo.reset(); // a text that the program sets leaves nothing to undo
     } else {
@@ -341,18 +335,35 @@ void EntryBox::replace(std::size_t from, std::size_t to, QStringView inserted, b
 {
     if (!on_edit || (from == to && inserted.isEmpty()))
         return;
-    const std::size_t added = utf8_size(inserted);
-    std::string text;
-    text.reserve(m_text.size() - (to - from) + added);
-    text.append(m_text.substr(0, from));
-    each_utf8(inserted, [&](char c) { text.push_back(c); });
-    text.append(m_text.substr(to));
-    std::string removed(m_text.substr(from, to - from)); // m_text is the core's, which the edit replaces
-    const Edit edit { fingerprint(text), text.size(), from + added, from, to - from, added };
-    m_edit = edit;
-    on_edit(std::move(text));
+    std::string utf8;
+    utf8.reserve(utf8_size(inserted));
+    each_utf8(inserted, [&](char c) { utf8.push_back(c); });
+    replace_utf8(from, to, std::move(utf8), typing);
+}
+
+void EntryBox::replace_utf8(std::size_t from, std::size_t to, std::string inserted, bool typing)
+{
+    if (!on_edit || (from == to && inserted.empty()))
+        return;
+    // What the edit removes, for an assistive tool that listens and for Undo: the core may change
+    // its text in place, so it is read now.
+    if (QAccessible::isActive())
+        m_removed = QString::fromUtf8(m_text.data() + from, static_cast<qsizetype>(to - from));
+    std::string removed(m_text.substr(from, to - from));
+    const std::size_t added = inserted.size();
+    const std::uint64_t before = m_revision;
+    m_edit = Edit { from + added, from, to - from, added };
+    try {
+        on_edit(from, to - from, std::move(inserted));
+    } catch (const std::bad_alloc&) {
+        // The core's text could not grow: the edit is refused, the drill plays on.
+        std::fprintf(stderr, "numora: the text (%zu bytes more) does not fit in the memory left; the edit was refused\n",
+            added);
+        std::fflush(stderr);
+    }
     m_edit.reset();
-    if (m_print != edit.print || m_text.size() != edit.size)
+    m_removed.clear();
+    if (m_revision == before)
         return; // the core took no edit now
     // Typing on where the last typing ended joins its step.
     typing = typing && removed.empty();
@@ -379,11 +390,78 @@ void EntryBox::insert(QStringView text, bool typing) { replace(selection_start()
 
 void EntryBox::erase_selection() { replace(selection_start(), selection_end(), {}); }
 
+// The text comes when its owner sends it, through the event loop: the window draws and the clock
+// runs meanwhile. The keys typed after the paste wait behind it, so that they land after the
+// pasted text, as they were typed; a paste that never comes is dropped without a word.
 void EntryBox::paste(QClipboard::Mode mode)
 {
-    const QString pasted = QGuiApplication::clipboard()->text(mode);
-    if (!pasted.isEmpty() || has_selection())
-        insert(pasted);
+    SelectionReader& reader = SelectionReader::instance();
+    if (reader.pending())
+        return;
+    hold_keys();
+    reader.request(mode, [box = QPointer<EntryBox>(this)](SelectionReader::Result result) {
+        if (box)
+            box->pasted(std::move(result));
+    });
+}
+
+void EntryBox::pasted(SelectionReader::Result result)
+{
+    if (result.too_large) {
+        std::fprintf(stderr, "numora: the pasted text (%zu bytes or more) does not fit in the memory left; nothing was pasted\n",
+            result.too_large);
+        std::fflush(stderr);
+    } else if (result.text && (!result.text->empty() || has_selection())) {
+        replace_utf8(selection_start(), selection_end(), std::move(*result.text));
+    }
+    release_keys();
+}
+
+// While a paste is on its way, the keys for the window wait in order, and go on to the widget
+// with the focus once it came or was given up on. (A click is not held: Exit ends the program
+// at once, paste or no paste.)
+void EntryBox::hold_keys()
+{
+    if (!m_holding)
+        qApp->installEventFilter(this);
+    m_holding = true;
+}
+
+void EntryBox::release_keys()
+{
+    m_holding = false;
+    while (!m_held.empty() && !SelectionReader::instance().pending()) {
+        std::unique_ptr<QEvent> event = std::move(m_held.front());
+        m_held.pop_front();
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != window())
+            continue;
+        m_replaying = true;
+        QCoreApplication::sendEvent(focus, event.get());
+        m_replaying = false;
+    }
+    if (m_holding || SelectionReader::instance().pending())
+        return; // a key replayed was itself a paste: the rest wait behind that one
+    m_held.clear();
+    qApp->removeEventFilter(this);
+}
+
+bool EntryBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_holding || m_replaying || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Taken as the box's own, so that no shortcut acts before the keys ahead of it.
+        event->accept();
+        return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        m_held.emplace_back(event->clone());
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
 }
 
 void EntryBox::copy(QClipboard::Mode mode) const
@@ -595,7 +673,8 @@ void EntryBox::contextMenuEvent(QContextMenuEvent* event)
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool selected = has_selection();
-    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    // Whether the clipboard has an owner, asked of the X server: its owner may never answer.
+    const bool clipboard = SelectionReader::instance().has_owner(QClipboard::Clipboard);
     menu->addAction(QStringLiteral("&Undo"), this, [this] { undo(); })->setEnabled(m_undo.has_value());
     menu->addSeparator();
     menu->addAction(QStringLiteral("Cu&t"), this, [this] {
@@ -604,7 +683,7 @@ void EntryBox::contextMenuEvent(QContextMenuEvent* event)
     })->setEnabled(selected);
     menu->addAction(QStringLiteral("&Copy"), this, [this] { copy(QClipboard::Clipboard); })->setEnabled(selected);
     menu->addAction(QStringLiteral("&Paste"), this, [this] { paste(QClipboard::Clipboard); })
-        ->setEnabled(clipboard && clipboard->hasText());
+        ->setEnabled(clipboard);
     menu->addAction(QStringLiteral("Delete"), this, [this] { erase_selection(); })->setEnabled(selected);
     menu->addSeparator();
     menu->addAction(QStringLiteral("Select All"), this, [this] {
@@ -646,13 +725,12 @@ void EntryBox::tell_tools(const std::optional<Edit>& edit, bool text_changed, bo
         return;
     }
     if (text_changed) {
-        const QString now = text();
         if (edit && m_heard_valid) {
             const int at = units(m_text.substr(0, edit->from));
-            const QString inserted = now.mid(at, units(m_text.substr(edit->from, edit->inserted)));
-            const qsizetype removed_units = m_heard.size() + inserted.size() - now.size();
-            if (removed_units > 0) {
-                QAccessibleTextRemoveEvent removed(this, at, m_heard.mid(at, removed_units));
+            const std::string_view part = m_text.substr(edit->from, edit->inserted);
+            const QString inserted = QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size()));
+            if (!m_removed.isEmpty()) {
+                QAccessibleTextRemoveEvent removed(this, at, m_removed);
                 notify(removed);
             }
             if (!inserted.isEmpty()) {
@@ -660,10 +738,12 @@ void EntryBox::tell_tools(const std::optional<Edit>& edit, bool text_changed, bo
                 notify(added);
             }
         } else {
-            QAccessibleTextUpdateEvent updated(this, 0, m_heard_valid ? m_heard : QString(), now);
+            QAccessibleTextUpdateEvent updated(this, 0, m_heard_valid ? m_heard : QString(), text());
             notify(updated);
         }
-        m_heard = now;
+        // The text as the tool heard it, for the next change that the box did not make itself;
+        // kept only while it is short: a long one is told as new without its old words.
+        m_heard = m_text.size() <= heard_limit ? text() : QString();
         m_heard_valid = true;
     }
     if (caret_changed && cursorPosition() != m_told_caret) {

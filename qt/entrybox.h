@@ -6,8 +6,8 @@
 // out only that part, so that a text of megabytes costs what a short one does. Every character
 // typed into it has passed the core's key filter first (the window's key path, which may discard
 // it or put others in its place, type()); every change that the player makes (typing, deleting,
-// pasting, cutting, the primary selection's middle click) goes to the core as the whole new text
-// through on_edit, and shows once the core's view comes back.
+// pasting, cutting, the primary selection's middle click) goes to the core as an edit through
+// on_edit (the bytes replaced, never the whole text), and shows once the core's view comes back.
 // The caret, the selection and the clipboard are the box's own, as a desktop's line edit has
 // them: Left, Right, Home, End (with Shift to select, Ctrl by words), Backspace, Delete, Ctrl+A,
 // Ctrl+C, Ctrl+X, Ctrl+V, the mouse, and X11's primary selection; and one step of Undo (Ctrl+Z
@@ -15,16 +15,20 @@
 // frame, and shows to assistive tools as an editable text named by its label.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <QClipboard>
+#include <QEvent>
 #include <QString>
 #include <QWidget>
 
 #include "present/look.h"
+#include "selection.h"
 
 class QStyleOptionFrame;
 class QTextLayout;
@@ -35,8 +39,9 @@ class EntryBox : public QWidget {
 public:
     explicit EntryBox(QWidget* parent = nullptr);
 
-    // The player changed the text: the whole new text, for the core.
-    std::function<void(std::string text)> on_edit;
+    // The player changed the text: bytes [from, from + removed) replaced by `inserted`, for the
+    // core (Form::edit), which answers with show_text().
+    std::function<void(std::size_t from, std::size_t removed, std::string inserted)> on_edit;
     // What describes the box to assistive tools (nothing when unset).
     std::function<std::string()> accessible_description;
 
@@ -82,6 +87,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The part of the text laid out for drawing: bytes [from, to) of the text.
@@ -95,7 +101,11 @@ private:
     bool editing_key(QKeyEvent* event);
     void insert(QStringView text, bool typing = false);
     void replace(std::size_t from, std::size_t to, QStringView inserted, bool typing = false);
+    void replace_utf8(std::size_t from, std::size_t to, std::string inserted, bool typing = false);
     void paste(QClipboard::Mode mode);
+    void pasted(SelectionReader::Result result);
+    void hold_keys();
+    void release_keys();
     void undo();
     void copy(QClipboard::Mode mode) const;
     void erase_selection();
@@ -110,19 +120,21 @@ private:
     std::size_t word_before(std::size_t at) const;
     std::size_t word_after(std::size_t at) const;
 
-    // What the box shows: the core's text (the view that came last), its fingerprint, and the
+    // What the box shows: the core's text (the view that came last), its revision, and the
     // caret, the selection's other end and the first byte drawn, as byte offsets into it.
     std::string_view m_text;
-    std::uint64_t m_print { 0 };
+    std::uint64_t m_revision { 0 };
     std::size_t m_caret { 0 };
     std::size_t m_anchor { 0 };
     std::size_t m_first { 0 };
     Qt::Alignment m_alignment { Qt::AlignLeft | Qt::AlignVCenter };
     bool m_input_method_off { false };
     bool m_dragging { false };
+    // The keys that came while a paste was on its way, held until it came or was given up on.
+    bool m_holding { false };
+    bool m_replaying { false };
+    std::deque<std::unique_ptr<QEvent>> m_held;
 
-    // The player's edit on its way to the core: the new text's fingerprint and length, the caret
-    // after it, and the bytes replaced, [from, from + removed) by [from, from + inserted).
     // The one step that Undo takes back, as a Windows edit control keeps it: bytes [from, from +
     // inserted) of the text stand where `removed` stood. Undo puts it back and keeps the
     // reverse, so a second Undo does the step again; typing on where typing ended joins it; a
@@ -134,14 +146,16 @@ private:
     };
     std::optional<UndoStep> m_undo;
 
+    // The player's edit on its way to the core: the caret after it, and the bytes replaced,
+    // [from, from + removed) by [from, from + inserted); and, while a tool listens, what it removed.
     struct Edit {
-        std::uint64_t print;
-        std::size_t size, caret, from, removed, inserted;
+        std::size_t caret, from, removed, inserted;
     };
     std::optional<Edit> m_edit;
+    QString m_removed;
 
-    // While an assistive tool listens, the text as it last heard it, so that it can be told
-    // what a change removed (a tool that listens is sent the text anyway).
+    // While an assistive tool listens, the text as it last heard it (while short), so that it
+    // can be told what a change that the box did not make removed.
     QString m_heard;
     bool m_heard_valid { false };
     int m_told_caret { -1 }; // the caret as last told, told again only where it moved

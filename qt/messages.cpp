@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include "atspi.h"
 #include "display.h"
 
 #include <atomic>
@@ -17,18 +18,10 @@ QtMessageHandler previous = nullptr;
 
 void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    // Printed once per font when pasted text is in a script that an installed font has no
-    // shaping tables for; the text is drawn all the same, by a fallback font.
-    if (type == QtWarningMsg && message.contains(QLatin1String("OpenType support missing for")))
+    if (unmeant_message(type, message))
         return;
-    // Qt's accessibility bridge hands every key to the screen reader first and waits a moment
-    // for its answer; a screen reader busy speaking answers late, the key goes on to the window
-    // all the same, and the bridge reports the missing answer ("NoReply") here, and the late
-    // one when it comes.
-    if (type == QtWarningMsg
-        && (message.startsWith(QLatin1String("QSpiApplication::keyEventError"))
-            || message.startsWith(QLatin1String("QSpiApplication::notifyKeyboardListenerCallback with no queued key"))))
-        return;
+    if (type == QtWarningMsg)
+        end_if_no_thread(message);
     // The display went away: one line, and the end, before Qt's own line and exit. Qt may find
     // the broken connection on two threads at once; the first one says it and ends the program,
     // the other waits for that.
@@ -47,6 +40,31 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& me
 }
 
 } // namespace
+
+bool unmeant_message(QtMsgType type, const QString& message)
+{
+    if (type != QtWarningMsg)
+        return false;
+    // Printed once per font when pasted text is in a script that an installed font has no
+    // shaping tables for; the text is drawn all the same, by a fallback font.
+    if (message.contains(QLatin1String("OpenType support missing for")))
+        return true;
+    // Qt's accessibility bridge hands every key to the screen reader first and waits a moment
+    // for its answer; a screen reader busy speaking answers late, the key goes on to the window
+    // all the same, and the bridge reports the missing answer ("NoReply") here, and the late
+    // one when it comes.
+    if (message.startsWith(QLatin1String("QSpiApplication::keyEventError"))) {
+        atspi::a_key_went_unanswered();
+        return true;
+    }
+    if (message.startsWith(QLatin1String("QSpiApplication::notifyKeyboardListenerCallback with no queued key")))
+        return true;
+    // The session's runtime directory (XDG_RUNTIME_DIR) is unset, or not a private directory:
+    // Qt uses one of its own, and Numora keeps nothing there.
+    if (message.startsWith(QLatin1String("QStandardPaths: ")))
+        return true;
+    return false;
+}
 
 void quiet_environment_messages()
 {

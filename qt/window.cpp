@@ -180,7 +180,9 @@ QWidget* Window::make_widget(rt::Control& control, QWidget* parent)
         auto& box = static_cast<rt::TextBox&>(control);
         auto* entry = new EntryBox(parent);
         entry->set_input_method_off(box.input_method_off);
-        entry->on_edit = [this, &box](std::string text) { feed([&](rt::Form& form) { form.edit(box, std::move(text)); }); };
+        entry->on_edit = [this, &box](std::size_t from, std::size_t removed, std::string inserted) {
+            feed([&](rt::Form& form) { form.edit(box, from, removed, std::move(inserted)); });
+        };
         entry->accessible_description = [this, &box] { return m_form ? present::description_of(*m_form, box) : std::string {}; };
         return entry;
     }

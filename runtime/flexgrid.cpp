@@ -84,7 +84,7 @@ void FlexGrid::set_Col(Long col)
 
 void FlexGrid::cell_changed() { form().note_cell(*this, m_row, m_col); }
 
-void FlexGrid::set_Text(std::string text)
+void FlexGrid::set_Text(SharedText text)
 {
     Cell& current = cell(m_row, m_col);
     if (current.text == text)

@@ -11,6 +11,7 @@
 
 #include "basic.h"
 #include "control.h"
+#include "text.h"
 
 namespace rt {
 
@@ -46,8 +47,8 @@ public:
     std::int32_t Col() const { return m_col; }
     void set_Col(Long col);
 
-    const std::string& Text() const { return cell(m_row, m_col).text; }
-    void set_Text(std::string text);
+    const SharedText& Text() const { return cell(m_row, m_col).text; }
+    void set_Text(SharedText text);
     std::int16_t CellAlignment() const { return static_cast<std::int16_t>(cell(m_row, m_col).align); }
     void set_CellAlignment(Integer align);
 
@@ -67,6 +68,7 @@ public:
 
     // For the front-end and for tests: any cell, without moving the current cell.
     const std::string& text_at(std::int32_t row, std::int32_t col) const { return cell(row, col).text; }
+    const SharedText& shared_text_at(std::int32_t row, std::int32_t col) const { return cell(row, col).text; }
     CellAlign align_at(std::int32_t row, std::int32_t col) const { return cell(row, col).align; }
     bool is_fixed(std::int32_t row, std::int32_t col) const { return row < m_fixed_rows || col < m_fixed_cols; }
     bool contains(std::int32_t row, std::int32_t col) const { return row >= 0 && row < m_rows && col >= 0 && col < m_cols; }
@@ -86,7 +88,7 @@ public:
 
 private:
     struct Cell {
-        std::string text;
+        SharedText text;
         CellAlign align { CellAlign::General };
     };
     Cell& cell(std::int32_t row, std::int32_t col) { return m_cells[static_cast<std::size_t>(row * m_cols + col)]; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility> // std::exchange
 #include <charconv> // std::to_chars
+#include <new>
 
 #include "commandbutton.h"
 #include "flexgrid.h"
@@ -61,6 +62,7 @@ bool Form::dispatch(Event event, F&& procedure, std::int16_t key)
     }
     m_pending.event = event;
     m_pending.key = key;
+    bool out_of_memory = false;
     {
         // Restored however the procedure leaves, so that no escaping exception can make every
         // later event look nested.
@@ -75,9 +77,15 @@ bool Form::dispatch(Event event, F&& procedure, std::int16_t key)
             // As the run time does with an error that no handler takes: report it, then end.
             m_pending.error = error.what();
             End();
+        } catch (const std::bad_alloc&) {
+            out_of_memory = true;
         }
     }
     report();
+    // Memory ran out (an edit whose text cannot grow): the host has been told what changed
+    // before that, and hears of the failure itself from the exception.
+    if (out_of_memory)
+        throw std::bad_alloc();
     return true;
 }
 
@@ -205,9 +213,9 @@ void Form::edit(TextBox& box, std::string text)
     dispatch(Event::Edit, [&] { box.set_Text(std::move(text)); });
 }
 
-void Form::edit(TextBox& box, std::size_t at, std::size_t length, std::string_view text)
+void Form::edit(TextBox& box, std::size_t from, std::size_t removed, std::string inserted)
 {
-    dispatch(Event::Edit, [&] { box.replace(at, length, text); });
+    dispatch(Event::Edit, [&] { box.replace(from, removed, std::move(inserted)); });
 }
 
 void Form::grid_click(FlexGrid& grid, std::int32_t row, std::int32_t col)

@@ -80,10 +80,12 @@ public:
     // A character key typed into a text box; returns the key code left by its KeyPress, 0 when
     // the key is discarded. The front-end applies a key that comes back non-zero.
     std::int16_t key_press(TextBox& box, std::int16_t KeyAscii);
-    // The player changed a text box's text by editing, pasting or dropping.
+    // The player changed a text box's text by editing, pasting or dropping: to the whole new
+    // text, or by replacing bytes [from, from + removed) of it by `inserted`, which costs what
+    // the edit does, however long the text (offsets clamped to the text; an edit that replaces
+    // the whole text takes `inserted` as the new text, without a copy). Either is one Edit.
     void edit(TextBox& box, std::string text);
-    // The same as an edit in place: `length` bytes at byte `at` replaced by `text`.
-    void edit(TextBox& box, std::size_t at, std::size_t length, std::string_view text);
+    void edit(TextBox& box, std::size_t from, std::size_t removed, std::string inserted);
     // A click on the grid at a cell (any values: outside the cells too).
     void grid_click(FlexGrid& grid, std::int32_t row, std::int32_t col);
     // The Tab key (forward) or Shift+Tab (backward).

@@ -4,21 +4,27 @@
 
 namespace rt {
 
-void TextBox::set_Text(std::string text)
+void TextBox::set_Text(SharedText text)
 {
     if (m_text == text)
         return;
     m_text = std::move(text);
+    m_last_edit.reset();
     text_changed();
 }
 
-void TextBox::replace(std::size_t at, std::size_t length, std::string_view text)
+void TextBox::replace(std::size_t from, std::size_t removed, std::string inserted)
 {
-    at = std::min(at, m_text.size());
-    length = std::min(length, m_text.size() - at);
-    if (m_text.compare(at, length, text) == 0)
+    from = std::min(from, m_text.size());
+    removed = std::min(removed, m_text.size() - from);
+    if (removed == inserted.size() && std::string_view(m_text).substr(from, removed) == inserted)
         return;
-    m_text.replace(at, length, text);
+    const std::size_t added = inserted.size();
+    if (from == 0 && removed == m_text.size())
+        m_text = SharedText(std::move(inserted));
+    else
+        m_text.replace(from, removed, inserted);
+    m_last_edit = TextEdit { from, removed, added };
     text_changed();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "control.h"
+#include "text.h"
 #include "timer.h"
 
 namespace rt {
@@ -33,11 +34,11 @@ struct CellChange {
     friend bool operator==(const CellChange&, const CellChange&) = default;
 };
 
-// A grid's current cell as the event left it.
+// A grid's current cell as the event left it; its text is the cell's own copy, shared.
 struct CurrentCell {
     const FlexGrid* grid { nullptr };
     std::int32_t row { 0 }, col { 0 };
-    std::string text;
+    SharedText text;
     friend bool operator==(const CurrentCell&, const CurrentCell&) = default;
 };
 

@@ -136,7 +136,7 @@ inline void type(Form1& form, std::string_view text)
                 t.pop_back();
             form.edit(form.Text1, t);
         } else if (key >= 32) {
-            form.edit(form.Text1, form.Text1.Text() + static_cast<char>(key));
+            form.edit(form.Text1, form.Text1.Text().str() + static_cast<char>(key));
         }
     }
 }

@@ -226,7 +226,7 @@ TEST(look, the_caret_goes_to_the_end_of_a_program_text)
         w.form.Text1.set_Text(c.text);
         const present::EntryView view = present::entry_view(w.form.Text1);
         EXPECT_EQ(view.text, c.text) << c.name;
-        EXPECT_EQ(view.caret, c.caret) << c.name;
+        EXPECT_EQ(view.caret(), c.caret) << c.name;
     }
 }
 

@@ -103,7 +103,7 @@ TEST(text_box, an_edit_in_place_raises_change_only_when_the_text_changes)
              Case { 1, 99, "4", "14" }, // a length past the end is cut to it
              Case { 99, 5, "5", "145" }, // a place past the end is the end
          }) {
-        form.box.replace(c.at, c.length, c.text);
+        form.box.replace(c.at, c.length, std::string { c.text });
         EXPECT_EQ(form.box.Text(), c.after) << c.at << "," << c.length;
     }
     EXPECT_EQ(seen, (std::vector<std::string> { "12", "123", "13", "14", "145" }));
@@ -366,6 +366,50 @@ TEST(update, a_record_names_only_what_changed_since_the_last)
     ASSERT_TRUE(w.host.updates.back().current);
     EXPECT_EQ(w.host.updates.back().current->text, "1");
     EXPECT_EQ(w.host.updates.back().cells, (std::vector<rt::CellChange> { { &f.MSFlexGrid1, 1, 1 } }));
+}
+
+// An edit hands over the bytes that changed, not the whole text: the box, the cell that mirrors
+// it, the form's last report and the record then hold one copy of the text between them.
+TEST(update, an_edit_changes_only_its_bytes_and_the_text_is_one_copy_everywhere)
+{
+    Launched w;
+    Form1& f = w.form;
+    f.click(f.cmdStart);
+    struct Case {
+        std::size_t from, removed;
+        std::string inserted, text;
+    };
+    const Case cases[] = {
+        { 0, 0, "12", "12" }, // typed into an empty box
+        { 2, 0, "3", "123" }, // at the end
+        { 0, 0, "9", "9123" }, // at the start
+        { 1, 2, "", "93" }, // a selection deleted
+        { 1, 1, "45", "945" }, // a selection replaced
+        { 99, 5, "6", "9456" }, // offsets past the end are clamped
+        { 0, 99, "7", "7" }, // the whole text replaced
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = f.Text1.revision();
+        w.host.updates.clear();
+        f.edit(f.Text1, c.from, c.removed, c.inserted);
+        EXPECT_EQ(f.Text1.Text(), c.text) << c.text;
+        EXPECT_EQ(f.MSFlexGrid1.Text(), c.text) << c.text;
+        EXPECT_EQ(f.Text1.revision(), before + 1) << c.text;
+        ASSERT_TRUE(f.Text1.last_edit()) << c.text;
+        EXPECT_EQ(f.Text1.last_edit()->inserted, c.inserted.size()) << c.text;
+        ASSERT_EQ(w.host.updates.size(), 1u);
+        ASSERT_TRUE(w.host.updates.back().current) << c.text;
+        EXPECT_TRUE(w.host.updates.back().current->text.shares(f.Text1.Text())) << c.text;
+        EXPECT_TRUE(f.MSFlexGrid1.Text().shares(f.Text1.Text())) << c.text;
+    }
+    // The same bytes again change nothing and raise nothing; a whole new text drops the edit.
+    const std::uint64_t now = f.Text1.revision();
+    f.edit(f.Text1, 0, 1, "7");
+    EXPECT_EQ(f.Text1.revision(), now);
+    f.edit(f.Text1, "8");
+    EXPECT_EQ(f.Text1.revision(), now + 1);
+    EXPECT_FALSE(f.Text1.last_edit());
+    EXPECT_EQ(f.MSFlexGrid1.Text(), "8");
 }
 
 TEST(update, the_end_and_an_error_come_in_the_record_and_no_input_after)

@@ -274,7 +274,7 @@ void Window::refresh(Native& native)
     case rt::Kind::TextBox: {
         const present::EntryView view = present::entry_view(static_cast<rt::TextBox&>(c));
         if (text::set_window_text(hwnd, view.text))
-            SendMessageW(hwnd, EM_SETSEL, view.caret, static_cast<LPARAM>(view.caret));
+            SendMessageW(hwnd, EM_SETSEL, view.caret(), static_cast<LPARAM>(view.caret()));
         break;
     }
     case rt::Kind::PictureBox:

@@ -96,8 +96,9 @@ def close_window(window_id):
 class Numora:
     """The program, launched and found: its X window and its accessible objects."""
 
-    def __init__(self, program, *arguments):
-        self.process = subprocess.Popen([program, *arguments], env=dict(os.environ, NUMORA_SEED=SEED))
+    def __init__(self, program, *arguments, **options):
+        """`options` go to subprocess.Popen (stderr, preexec_fn)."""
+        self.process = subprocess.Popen([program, *arguments], env=dict(os.environ, NUMORA_SEED=SEED), **options)
         try:
             self._attach()
         except BaseException:

@@ -610,7 +610,8 @@ void WindowTest::entry_keys()
     QTRY_VERIFY(entry->hasFocus());
     for (const KeyStroke& key : keys)
         QTest::sendKeyEvent(QTest::Click, entry, key.key, key.text, key.modifiers);
-    QCOMPARE(entry->text(), text);
+    // A paste comes through the event loop; the keys after it wait behind it.
+    QTRY_COMPARE(entry->text(), text);
     QCOMPARE(QString::fromStdString(m_app->form.Text1.Text()), text);
     QCOMPARE(QString::fromStdString(m_app->form.MSFlexGrid1.text_at(1, 1)), text);
     QCOMPARE(m_app->widget("pic1")->isVisible(), warned);
@@ -627,7 +628,7 @@ void WindowTest::entry_box_takes_a_long_text_and_the_mouse()
     const QString zeros(100000, QLatin1Char('0'));
     QGuiApplication::clipboard()->setText(zeros);
     QTest::sendKeyEvent(QTest::Click, entry, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
-    QCOMPARE(m_app->form.Text1.Text().size(), std::size_t { 100000 });
+    QTRY_COMPARE(m_app->form.Text1.Text().size(), std::size_t { 100000 });
     QCOMPARE(entry->cursorPosition(), 100000);
     QTest::keyClick(entry, Qt::Key_Home);
     QTest::keyClicks(entry, "5");
@@ -656,7 +657,7 @@ void WindowTest::entry_box_takes_a_long_text_and_the_mouse()
         QGuiApplication::clipboard()->setText(QStringLiteral("56"), QClipboard::Selection);
         mouse(QEvent::MouseButtonPress, entry->width() - 1, Qt::MiddleButton, Qt::MiddleButton);
         mouse(QEvent::MouseButtonRelease, entry->width() - 1, Qt::MiddleButton, Qt::NoButton);
-        QCOMPARE(m_app->form.Text1.Text(), "1256");
+        QTRY_COMPARE(m_app->form.Text1.Text(), "1256");
         QCOMPARE(m_app->form.MSFlexGrid1.text_at(1, 1), "1256");
     }
 
@@ -679,7 +680,7 @@ void WindowTest::entry_box_takes_a_long_text_and_the_mouse()
     QVERIFY(m_app->form.Text1.Text().empty());
     QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(before));
     menu_action(QStringLiteral("&Paste"));
-    QCOMPARE(QString::fromStdString(m_app->form.Text1.Text()), QString::fromStdString(before));
+    QTRY_COMPARE(QString::fromStdString(m_app->form.Text1.Text()), QString::fromStdString(before));
 }
 
 void WindowTest::input_method_cannot_compose_past_the_key_filter()
