@@ -59,11 +59,28 @@ void require_files()
     std::_Exit(1);
 }
 
+// Qt's threads (the buses', the sound's), its libraries and the window take some 150 MiB of
+// address space at start-up. Under a tighter limit (ulimit -v) a library fails somewhere
+// along the way: one that cannot start its bus thread crashes inside Qt, another one reads
+// the failure as a display it cannot open. One line names the cause instead.
+void require_address_space()
+{
+    constexpr rlim_t needed = 150 * 1024 * 1024;
+    rlimit limit {};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= needed)
+        return;
+    std::fprintf(stderr, "numora: the program cannot run: too little memory: its address space is limited to %llu MiB (ulimit -v), and it needs %llu\n",
+        static_cast<unsigned long long>(limit.rlim_cur >> 20), static_cast<unsigned long long>(needed >> 20));
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 } // namespace
 
 void before_application()
 {
     require_files();
+    require_address_space();
     // Judged while Qt starts, so that a bus that answers costs the start-up nothing.
     a11ybus::start_check();
     // The sound library's own diagnostics (a runtime directory it cannot use, say) go to the
