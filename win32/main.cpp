@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <objbase.h> // CoInitializeEx
+
 #include "app/form1.h"
 #include "window.h"
 
@@ -14,8 +16,35 @@
 #include "tests/support/seed.h"
 #endif
 
+namespace {
+
+// Screen readers call the window's accessible objects from their own processes. The window's
+// thread is a single-threaded apartment, so that those calls come through its message loop, one
+// at a time between the window's own messages, and none after the loop ends: the apartment
+// outlives the window and closes after it. The save dialog of the Progress window wants one too.
+class Apartment {
+public:
+    Apartment()
+        : m_open(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+    {
+    }
+    ~Apartment()
+    {
+        if (m_open)
+            CoUninitialize();
+    }
+    Apartment(const Apartment&) = delete;
+    Apartment& operator=(const Apartment&) = delete;
+
+private:
+    bool m_open;
+};
+
+} // namespace
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command)
 {
+    const Apartment apartment;
     Window window(instance);
     Form1 form(window);
 #ifdef NUMORA_SEEDED
