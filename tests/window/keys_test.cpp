@@ -2,6 +2,7 @@
 // front-end answers alike (tests/conformance/keys.h), each made into the QKeyEvent that Qt's X11
 // platform delivers for it on a US layout.
 
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QString>
 
@@ -65,7 +66,10 @@ QKeyEvent event_of(const conformance::Press& press)
         held |= Qt::ShiftModifier;
     if (press.modifiers & modifier::meta)
         held |= Qt::MetaModifier;
-    return QKeyEvent(QEvent::KeyPress, key, held, text, press.repeat);
+    // The keyboard is the test's own: Qt's default one is made on first use and, with no
+    // application to own it, never freed.
+    static const QInputDevice keyboard(QStringLiteral("keys_test"), 1, QInputDevice::DeviceType::Keyboard);
+    return QKeyEvent(QEvent::KeyPress, key, held, 0, 0, 0, text, press.repeat, 1, &keyboard);
 }
 
 } // namespace
