@@ -393,7 +393,7 @@ void Window::edit(int id, std::size_t at, std::size_t removed, std::string_view 
     bool taken = false;
     feed([&](rt::Form& form) {
         taken = true;
-        form.edit(box, start, length, text);
+        form.edit(box, start, length, std::string { text });
     });
     if (!taken)
         page_text(box) = unknown_revision;
