@@ -81,8 +81,6 @@ void before_application()
 {
     require_files();
     require_address_space();
-    // Judged while Qt starts, so that a bus that answers costs the start-up nothing.
-    a11ybus::start_check();
     // The sound library's own diagnostics (a runtime directory it cannot use, say) go to the
     // system log rather than to the player's terminal, unless the user asked for them.
     if (qEnvironmentVariableIsEmpty("PULSE_LOG") && qEnvironmentVariableIsEmpty("PULSE_LOG_SYSLOG")
@@ -104,6 +102,11 @@ void before_application()
     if (qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
         qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     require_display();
+    // Judged while Qt starts, so that a bus that answers costs the start-up nothing. Its thread
+    // reads the environment (the bus's address, the display's, the session bus's, inside the
+    // libraries too), so it starts once the environment is set: a change of it while the thread
+    // reads moves the environment away under it.
+    a11ybus::start_check();
 }
 
 void configure_application()
