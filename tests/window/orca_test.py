@@ -581,6 +581,8 @@ def screen_reader_started_later(program):
     with screen_reader() as reader, Numora(program, reader_running=False) as numora:
         time.sleep(1)
         reader.start()
+        # Orca tells the window that it found; a key before that is one it may not follow.
+        reader.wait_said(0, "Numora frame")
         mark = reader.mark()
         key("Tab")
         reader.wait_said(mark, "Exit push button")
