@@ -76,9 +76,13 @@ def main():
         while sent < EVENTS and time.monotonic() - started < TIME_LIMIT:
             if proc.poll() is not None:
                 # Only Enter or Space on a focused Exit may end it, and then with status 0. Behind
-                # a long paste the program may take a key some events after it was sent.
-                if proc.returncode != 0 or not any(e[0] == "key" and e[1] in ("Return", "KP_Enter", "space") for e in last):
-                    print(f"FAIL: the program ended with status {proc.returncode} after {last[-3:]}")
+                # a long paste the program may take a key some events after it was sent, and keys
+                # typed behind a paste wait for it: on a busy machine (or under a sanitizer) that
+                # is seconds, so the keys of the last 10 s count as well as the last 50 events.
+                now = time.monotonic()
+                recent = [e for _, e in last[-50:]] + [e for t, e in last if now - t < 10]
+                if proc.returncode != 0 or not any(e[0] == "key" and e[1] in ("Return", "KP_Enter", "space") for e in recent):
+                    print(f"FAIL: the program ended with status {proc.returncode} after {[e for _, e in last[-3:]]}")
                     print(session.stderr())
                     return 1
                 if session.stderr():
@@ -113,7 +117,7 @@ def main():
             else:
                 time.sleep(rng.random() * 0.05)
                 event = ("wait",)
-            last = (last + [event])[-50:]
+            last = (last + [(time.monotonic(), event)])[-2000:]
             sent += 1
             if sent % 50 == 0:
                 xin.sync()
