@@ -153,7 +153,13 @@ class Browser:
         """Waits until the expression is truthy in the page; its value, or None at the timeout."""
         deadline = time.monotonic() + timeout
         while True:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+            except ProtocolError:
+                # A document on its way in or out: during a navigation there is no body yet and
+                # document.activeElement is null. A fault of the expression itself shows as the
+                # None of the timeout, which every caller checks.
+                value = None
             if value:
                 return value
             if time.monotonic() > deadline:
