@@ -48,13 +48,13 @@ std::string drills_csv(const std::vector<Summary>& drills)
     return out;
 }
 
-std::string answers_csv(Store& store, const std::vector<Summary>& drills)
+std::string answers_csv(const std::vector<Summary>& drills, const std::function<std::vector<Answer>(const Summary&)>& answers_of)
 {
     std::string out;
     line(out, { "drill", "begun", "row", "column", "right", "ms", "at ms", "value" });
     for (const Summary& d : drills) {
         const std::string begun = iso8601(d.begun);
-        for (const Answer& a : store.answers(d.id)) {
+        for (const Answer& a : answers_of(d)) {
             // The wrong values typed into the cell, then its right answer with its time.
             for (const Wrong& w : a.wrong)
                 line(out, { num(d.id), begun, num(a.row), num(a.col), "0", "", num(w.at_ms), w.value });
