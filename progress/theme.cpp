@@ -78,6 +78,8 @@ Palette forced_palette(Rgb back, Rgb text)
     return p;
 }
 
+bool light_on_dark(const Palette& palette) { return lightness(palette.back) < lightness(palette.text); }
+
 Theme theme_for(Rgb window, Rgb text, bool high_contrast_asked)
 {
     if (high_contrast_asked || (window == Rgb {} && text == Rgb { 0xff, 0xff, 0xff }))

@@ -230,7 +230,11 @@ TEST(progress_theme, forced_colours_keep_the_systems_own_and_marks_that_stand_ou
         EXPECT_NE(p.trend, p.best);
         EXPECT_NE(p.grid, back);
         EXPECT_NE(p.grid, text);
+        EXPECT_EQ(light_on_dark(p), back.r < 0x80);
     }
+    EXPECT_FALSE(light_on_dark(palette(Theme::Light)));
+    EXPECT_TRUE(light_on_dark(palette(Theme::Dark)));
+    EXPECT_TRUE(light_on_dark(palette(Theme::HighContrast)));
 }
 
 namespace {

@@ -190,6 +190,8 @@ const progressPage = {
         // The page in the chart's colours (the browser's own where it forces them).
         document.documentElement.style.setProperty('--back', view.back);
         document.documentElement.style.setProperty('--text', view.text);
+        // The browser's own controls and links drawn for that background.
+        document.documentElement.style.colorScheme = view.scheme;
         progressPage.files = view.export;
         document.getElementById('summary').textContent = view.summary;
         progressPage.drawChart(view.chart, view.chart_words);

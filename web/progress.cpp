@@ -208,6 +208,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* numora_progress_view(const double* data, i
     json.begin_object();
     // The page's own background and words, in the colours of the chart and the table.
     json.key("back").value(hex(palette.back)).key("text").value(hex(palette.text));
+    json.key("scheme").value(progress::light_on_dark(palette) ? "dark" : "light");
     json.key("export").begin_object().key("drills").value(progress::export_file_name)
         .key("answers").value(progress::export_answers_file_name).end_object();
     json.key("summary").value(history.empty() ? progress::empty_state : progress::summary(history, length, now));

@@ -1150,8 +1150,11 @@ def check_export(page, folder, drills):
 
 # The core's colour sets (progress/theme.cpp): the page's background and words, light and dark,
 # and the six bands of the table of facts in both.
-THEMES = {"light": ((0xff, 0xff, 0xff), (0x1a, 0x1a, 0x1a)), "dark": ((0x1e, 0x1e, 0x1e), (0xe8, 0xe8, 0xe8))}
-BANDS = [(0xfd, 0xe7, 0x25), (0x7a, 0xd1, 0x51), (0x22, 0xa8, 0x84), (0x2a, 0x78, 0x8e), (0x41, 0x44, 0x87), (0x44, 0x01, 0x54)]
+THEMES = {"light": ((0xff, 0xff, 0xff), (0x1a, 0x1a, 0x1a)), "dark": ((0x1e, 0x1e, 0x1e), (0xe8, 0xe8, 0xe8)),
+          "high-contrast": ((0, 0, 0), (0xff, 0xff, 0xff))}
+BANDS = {"light": [(0xfd, 0xe7, 0x25), (0x7a, 0xd1, 0x51), (0x22, 0xa8, 0x84), (0x2a, 0x78, 0x8e), (0x41, 0x44, 0x87), (0x44, 0x01, 0x54)],
+         "high-contrast": [(v, v, v) for v in (0xff, 0xcc, 0x99, 0x66, 0x33, 0x00)]}
+BANDS["dark"] = BANDS["light"]
 
 # Where the screenshot is read: the page's margin, a corner of the chart's plot away from its
 # marks, the summary's words, and a fact cell with a figure (its band's fill beside the figure).
@@ -1216,7 +1219,7 @@ def check_progress_look(page, theme, scale, colours, folder):
         fill = image.pixel(int((x + 3) * scale), int((y + 3) * scale))
         want = back if forced else rgb(places["cellBack"])
         check("%s at scale %d: a fact cell is drawn in %s" % (theme, scale, "the system's background" if forced else "its band's fill"),
-              near(fill, want, 1) and (forced or want in BANDS), (fill, want))
+              near(fill, want, 1) and (forced or want in BANDS[theme]), (fill, want))
 
 
 def system_colours(page):
@@ -1224,12 +1227,15 @@ def system_colours(page):
 
 
 def check_progress_themes(page, folder):
-    """The Progress page in light, dark and forced colours (light and dark) at a scale of 1 and 2
-    (check_progress_look), emulated over the DevTools protocol; axe-core finds nothing in each."""
+    """The Progress page in light, dark, high contrast and forced colours (light and dark) at a
+    scale of 1 and 2 (check_progress_look), emulated over the DevTools protocol; axe-core finds
+    nothing in each."""
     b = page.browser
     cases = (("light", [{"name": "prefers-color-scheme", "value": "light"}]),
              ("dark", [{"name": "prefers-color-scheme", "value": "dark"}]),
-             ("forced", [{"name": "forced-colors", "value": "active"}, {"name": "prefers-color-scheme", "value": "light"}]),
+             ("high-contrast", [{"name": "prefers-color-scheme", "value": "light"}, {"name": "prefers-contrast", "value": "more"}]),
+             ("forced", [{"name": "forced-colors", "value": "active"}, {"name": "prefers-color-scheme", "value": "light"},
+                        {"name": "prefers-contrast", "value": "no-preference"}]),
              ("forced-dark", [{"name": "forced-colors", "value": "active"}, {"name": "prefers-color-scheme", "value": "dark"}]))
     for theme, features in cases:
         b.send("Emulation.setEmulatedMedia", features=features)
@@ -1240,7 +1246,8 @@ def check_progress_themes(page, folder):
             check_progress_look(page, theme, scale, system_colours(page) if theme.startswith("forced") else THEMES[theme], folder)
         check_axe(page, "on the Progress page, %s" % theme)
     b.send("Emulation.setEmulatedMedia", features=[{"name": "forced-colors", "value": "none"},
-                                                   {"name": "prefers-color-scheme", "value": "light"}])
+                                                   {"name": "prefers-color-scheme", "value": "light"},
+                                                   {"name": "prefers-contrast", "value": "no-preference"}])
     b.send("Emulation.setDeviceMetricsOverride", width=640, height=480, deviceScaleFactor=1, mobile=False)
 
 
