@@ -211,17 +211,16 @@ const progressPage = {
     },
 
     // The record for the export: numbers as numora_progress_csv reads them, and the strings
-    // whose lengths in UTF-8 bytes they give, one after another.
+    // whose lengths in UTF-8 bytes they give, one after another, encoded at once.
     exportNumbers(drills) {
         const numbers = [];
         const strings = [];
         const encoder = new TextEncoder();
-        let size = 0;
         const string = (value) => {
-            const bytes = encoder.encode(String(value ?? ''));
-            strings.push(bytes);
-            size += bytes.length;
-            numbers.push(bytes.length);
+            const s = String(value ?? '');
+            strings.push(s);
+            // ASCII (digits, as nearly every value is) is a byte a character.
+            numbers.push(/^[\x00-\x7f]*$/.test(s) ? s.length : encoder.encode(s).length);
         };
         for (const d of drills) {
             numbers.push(d.id, d.begun_unix_ms, d.utc_offset_min, d.rows, d.seconds, d.cells_right, d.done ? 1 : 0,
@@ -239,28 +238,25 @@ const progressPage = {
                 }
             }
         }
-        const text = new Uint8Array(size);
-        let at = 0;
-        for (const bytes of strings) {
-            text.set(bytes, at);
-            at += bytes.length;
-        }
-        return { numbers: Float64Array.from(numbers), text };
+        return { numbers: Float64Array.from(numbers), text: encoder.encode(strings.join('')) };
     },
 
-    // The text of one table of the export (0 the drills, 1 their answers), from the core.
-    csv(record, table) {
+    // The export's two files, the drills and their answers, as the core writes them.
+    csvFiles(record) {
         const M = Module;
         const numbers = M._malloc(Math.max(record.numbers.length * 8, 8));
         M.HEAPF64.set(record.numbers, numbers / 8);
         const text = M._malloc(Math.max(record.text.length, 1));
         M.HEAPU8.set(record.text, text);
-        const out = M._numora_progress_csv(numbers, record.numbers.length, text, record.text.length, table);
+        const out = M._numora_progress_csv(numbers, record.numbers.length, text, record.text.length);
         M._free(numbers);
         M._free(text);
-        const csv = M.UTF8ToString(out);
+        const [drills, answers] = [M.HEAPU32[out / 4], M.HEAPU32[out / 4 + 1]];
+        const type = { type: 'text/csv;charset=utf-8' };
+        const files = [new Blob([M.HEAPU8.subarray(out + 8, out + 8 + drills)], type),
+                       new Blob([M.HEAPU8.subarray(out + 8 + drills, out + 8 + drills + answers)], type)];
         M._free(out);
-        return csv;
+        return files;
     },
 
     // Export CSV…: a dialog with the two files that the desktop writes, the drills and their
@@ -268,11 +264,11 @@ const progressPage = {
     // page downloads two files at once).
     exportRecord() {
         const dialog = document.getElementById('export-dialog');
-        const record = progressPage.exportNumbers(progressPage.drills);
-        for (const [id, table, name] of [['export-drills', 0, progressPage.files.drills], ['export-answers', 1, progressPage.files.answers]]) {
+        const files = progressPage.csvFiles(progressPage.exportNumbers(progressPage.drills));
+        for (const [id, file, name] of [['export-drills', files[0], progressPage.files.drills], ['export-answers', files[1], progressPage.files.answers]]) {
             const link = document.getElementById(id);
             if (link.href.startsWith('blob:')) URL.revokeObjectURL(link.href);
-            link.href = URL.createObjectURL(new Blob([progressPage.csv(record, table)], { type: 'text/csv;charset=utf-8' }));
+            link.href = URL.createObjectURL(file);
             link.download = name;
             link.querySelector('.file').textContent = name;
         }

@@ -2,7 +2,7 @@
 // here as numbers, and draws what comes back as JSON: the summary and every other sentence, the
 // chart's display list (which the page turns into SVG elements one for one), the table of facts
 // with its colours and words, and the list's rows; and the record's CSV export, the same text as
-// the desktop's. Nothing here reads a clock or the database.
+// the desktop's (numora_progress_csv). Nothing here reads a clock or the database.
 //
 //   numora_progress_view(drills, count, rows, width, height, now_ms, offset_minutes, theme, back, text)
 //
@@ -185,14 +185,21 @@ Exported exported_of(const double* data, int count, const char* text, int text_s
 
 } // namespace
 
-// The record's CSV export: `table` 0 the drills, 1 their answers (as record/csv.h writes them).
-extern "C" EMSCRIPTEN_KEEPALIVE char* numora_progress_csv(const double* data, int count, const char* text, int text_size, int table)
+// The record's CSV export, both tables as record/csv.h writes them: the drills, then their
+// answers. What comes back holds the length in bytes of each text (two 32-bit numbers), then the
+// two texts one after the other, in UTF-8, which the page makes into its two files as they are.
+extern "C" EMSCRIPTEN_KEEPALIVE char* numora_progress_csv(const double* data, int count, const char* text, int text_size)
 {
-    const Exported record = exported_of(data, count, text, text_size);
-    if (table == 0)
-        return handed_out(record::drills_csv(record.drills));
-    return handed_out(record::answers_csv(record.drills,
-        [&](const record::Summary& d) { return record.answers[static_cast<std::size_t>(&d - record.drills.data())]; }));
+    Exported record = exported_of(data, count, text, text_size);
+    const std::string drills = record::drills_csv(record.drills);
+    const std::string answers = record::answers_csv(record.drills,
+        [&](const record::Summary& d) { return std::move(record.answers[static_cast<std::size_t>(&d - record.drills.data())]); });
+    const std::uint32_t sizes[2] = { static_cast<std::uint32_t>(drills.size()), static_cast<std::uint32_t>(answers.size()) };
+    char* out = static_cast<char*>(std::malloc(sizeof sizes + drills.size() + answers.size()));
+    std::memcpy(out, sizes, sizeof sizes);
+    std::memcpy(out + sizeof sizes, drills.data(), drills.size());
+    std::memcpy(out + sizeof sizes + drills.size(), answers.data(), answers.size());
+    return out;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE char* numora_progress_view(const double* data, int count, int rows, double width, double height,
