@@ -7,7 +7,8 @@
 #   numora::runtime  the form run time: controls, focus, timers, the record of an event
 #   numora::present  the presentation layer: geometry, look, navigation, accessibility, narration
 #   numora::core     the program on it: the window Form1, the sheet layout and the drill
-#   numora::record   the model of a drill (record/); cmake/store.cmake adds its SQLite store
+#   numora::record   the model of a drill and its CSV text (record/); cmake/store.cmake adds
+#                    its SQLite store
 #   numora::progress the Progress window's rules: its chart, table of facts and words, from a
 #                    record of drills as plain values
 include_guard(GLOBAL)
@@ -65,8 +66,10 @@ add_library(numora::core ALIAS numora_core)
 target_link_libraries(numora_core PUBLIC numora::runtime numora::present)
 numora_warnings(numora_core)
 
-# numora::record  the model of a drill, built from the facts that the window's events state
+# numora::record  the model of a drill, built from the facts that the window's events state, and
+# the record's CSV text
 add_library(numora_record STATIC
+    ${NUMORA_ROOT}/record/csv.cpp
     ${NUMORA_ROOT}/record/drill.cpp
     ${NUMORA_ROOT}/record/recorder.cpp
 )

@@ -1,6 +1,7 @@
-# Numora's record on disk (record/store.*, record/writer.*, record/csv.*): the SQLite store, its
-# writer thread and the CSV export. The Linux build links Debian's libsqlite3; the Windows build
-# defines the target `numora_sqlite3` from the amalgamation before it includes this file.
+# Numora's record on disk (record/store.*, record/writer.*): the SQLite store and its writer
+# thread; the CSV export's text (record/csv.*) is numora::record's, which the browser shares. The
+# Linux build links Debian's libsqlite3; the Windows build defines the target `numora_sqlite3`
+# from the amalgamation before it includes this file.
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/core.cmake)
 
@@ -12,7 +13,6 @@ if(NOT TARGET numora_sqlite3)
 endif()
 
 add_library(numora_store STATIC
-    ${NUMORA_ROOT}/record/csv.cpp
     ${NUMORA_ROOT}/record/store.cpp
     ${NUMORA_ROOT}/record/writer.cpp
 )

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "progress/drills.h"
-#include "record/store.h"
+#include "record/drill.h"
 
 namespace progress {
 

@@ -229,7 +229,7 @@ std::optional<std::string> export_record(const std::string& path, const std::str
         const std::vector<record::Summary> summaries = store.drills();
         if (auto error = write_file(to, record::drills_csv(summaries)))
             return error;
-        return write_file(answers_to, record::answers_csv(store, summaries));
+        return write_file(answers_to, record::answers_csv(summaries, [&](const record::Summary& d) { return store.answers(d.id); }));
     } catch (const record::Error& error) {
         return std::string(error.what());
     }

@@ -63,6 +63,23 @@ const Palette& palette(Theme theme)
     return light;
 }
 
+Palette forced_palette(Rgb back, Rgb text)
+{
+    Palette p = high_contrast;
+    const auto between = [&](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>((2 * a + b) / 3); };
+    p.back = back;
+    p.text = p.axis = p.point = text;
+    p.grid = { between(back.r, text.r), between(back.g, text.g), between(back.b, text.b) };
+    p.empty_cell = back;
+    if (lightness(back) >= lightness(text)) {
+        p.trend = { 0xa0, 0x40, 0x00 }; // deep vermilion
+        p.best = { 0x00, 0x5c, 0xa8 }; // deep blue
+    }
+    return p;
+}
+
+bool light_on_dark(const Palette& palette) { return lightness(palette.back) < lightness(palette.text); }
+
 Theme theme_for(Rgb window, Rgb text, bool high_contrast_asked)
 {
     if (high_contrast_asked || (window == Rgb {} && text == Rgb { 0xff, 0xff, 0xff }))

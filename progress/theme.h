@@ -41,6 +41,17 @@ struct Palette {
 
 const Palette& palette(Theme theme);
 
+// The high-contrast set on the two colours that the system forces on every page (a browser's
+// forced colours, where the player's own colours replace the page's): the background and the
+// words, axes and points in those, the grid between them, and the trend and the best in the
+// brightest pure colours on a dark background and the deepest on a light one, each at least
+// 4.5:1 against it.
+Palette forced_palette(Rgb back, Rgb text);
+
+// Whether a set is light words on a dark background, as a page tells its browser, so that the
+// browser's own controls and links are drawn to match.
+bool light_on_dark(const Palette& palette);
+
 // The theme that a desktop calls for: high contrast where the platform says that the player
 // asked for it (or where its window background is pure black under pure white text, as a
 // desktop's high-contrast theme sets them), else dark where its window background is darker

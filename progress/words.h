@@ -48,6 +48,10 @@ inline constexpr std::size_t drill_column_count = 5;
 // Row `row` of the list, 0 being the newest drill. `row` must be below the number of drills.
 DrillRow drill_row(const History& history, std::size_t row);
 
+// The files that the export suggests: the drills, and their answers beside them.
+inline constexpr const char* export_file_name = "numora-drills.csv";
+inline constexpr const char* export_answers_file_name = "numora-drills-answers.csv";
+
 // What the end of a sheet adds to its narration, compared with the sheets before it (`before`
 // holds them, not the sheet just done): "Your best on Short: 41." or, where the sheet beat every
 // earlier one, "A new best on Short: the best was 41."; empty for the first done sheet of its

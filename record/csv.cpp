@@ -1,5 +1,7 @@
 #include "csv.h"
 
+#include <charconv>
+
 namespace record {
 
 namespace {
@@ -35,6 +37,13 @@ void line(std::string& out, std::initializer_list<std::string> fields)
 std::string yes(bool b) { return b ? "1" : "0"; }
 std::string num(std::int64_t n) { return std::to_string(n); }
 
+void number(std::string& out, std::int64_t n)
+{
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, n).ptr;
+    out.append(text, end);
+}
+
 } // namespace
 
 std::string drills_csv(const std::vector<Summary>& drills)
@@ -48,18 +57,39 @@ std::string drills_csv(const std::vector<Summary>& drills)
     return out;
 }
 
-std::string answers_csv(Store& store, const std::vector<Summary>& drills)
+std::string answers_csv(const std::vector<Summary>& drills, const std::function<std::vector<Answer>(const Summary&)>& answers_of)
 {
     std::string out;
     line(out, { "drill", "begun", "row", "column", "right", "ms", "at ms", "value" });
+    // Written a field at a time: a record's answers run to millions of lines.
+    std::string cell;
     for (const Summary& d : drills) {
-        const std::string begun = iso8601(d.begun);
-        for (const Answer& a : store.answers(d.id)) {
+        std::string drill;
+        field(drill, num(d.id));
+        drill += ',';
+        field(drill, iso8601(d.begun));
+        drill += ',';
+        for (const Answer& a : answers_of(d)) {
+            cell = drill;
+            number(cell, a.row);
+            cell += ',';
+            number(cell, a.col);
+            cell += ',';
             // The wrong values typed into the cell, then its right answer with its time.
-            for (const Wrong& w : a.wrong)
-                line(out, { num(d.id), begun, num(a.row), num(a.col), "0", "", num(w.at_ms), w.value });
-            if (a.ms)
-                line(out, { num(d.id), begun, num(a.row), num(a.col), "1", num(*a.ms), "", "" });
+            for (const Wrong& w : a.wrong) {
+                out += cell;
+                out += "0,,";
+                number(out, w.at_ms);
+                out += ',';
+                field(out, w.value);
+                out += "\r\n";
+            }
+            if (a.ms) {
+                out += cell;
+                out += "1,";
+                number(out, *a.ms);
+                out += ",,\r\n";
+            }
         }
     }
     return out;

@@ -69,6 +69,22 @@ struct Drill {
     friend bool operator==(const Drill&, const Drill&) = default;
 };
 
+// One drill as the list of drills shows it: everything but its cells.
+struct Summary {
+    std::int64_t id { 0 };
+    WallTime begun {};
+    std::int32_t rows { 0 };
+    std::string col_digits {}, row_digits {};
+    std::int32_t seconds { 0 };
+    std::int32_t cells_right { 0 };
+    bool done { false };
+    bool stopped { false };
+    bool length_changed { false };
+    std::int32_t wrong { 0 };    // wrong values in all its cells
+    std::int32_t refused { 0 };  // keys refused
+    friend bool operator==(const Summary&, const Summary&) = default;
+};
+
 // The moment in ISO 8601 local time with its offset, to the millisecond:
 // "2026-12-19T07:30:05.250+01:00" (no locale, no clock read).
 std::string iso8601(WallTime t);

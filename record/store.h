@@ -25,22 +25,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One drill as the list of drills shows it: everything but its cells.
-struct Summary {
-    std::int64_t id { 0 };
-    WallTime begun {};
-    std::int32_t rows { 0 };
-    std::string col_digits {}, row_digits {};
-    std::int32_t seconds { 0 };
-    std::int32_t cells_right { 0 };
-    bool done { false };
-    bool stopped { false };
-    bool length_changed { false };
-    std::int32_t wrong { 0 };    // wrong values in all its cells
-    std::int32_t refused { 0 };  // keys refused
-    friend bool operator==(const Summary&, const Summary&) = default;
-};
-
 class Store {
 public:
     // The version of the schema that this Numora writes (PRAGMA user_version).

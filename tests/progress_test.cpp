@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,39 @@ TEST(progress_facts, bands_from_quick_to_slow)
             EXPECT_LT(grey(bands[b].back), grey(bands[b - 1].back)) << "band " << b;
         }
     }
+}
+
+TEST(progress_theme, forced_colours_keep_the_systems_own_and_marks_that_stand_out)
+{
+    const auto luminance = [](Rgb c) {
+        const auto channel = [](std::uint8_t v) {
+            const double x = v / 255.0;
+            return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+    };
+    const auto contrast = [&](Rgb a, Rgb b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    // A light system's colours, a dark one's, and a dark one that is not pure black.
+    for (const auto& [back, text] : { std::pair { Rgb { 255, 255, 255 }, Rgb { 0, 0, 0 } }, std::pair { Rgb { 0, 0, 0 }, Rgb { 255, 255, 255 } },
+             std::pair { Rgb { 0x20, 0x20, 0x20 }, Rgb { 0xff, 0xff, 0xff } }, std::pair { Rgb { 0xff, 0xfa, 0xef }, Rgb { 0x3d, 0x3d, 0x3d } } }) {
+        const Palette p = forced_palette(back, text);
+        EXPECT_EQ(p.back, back);
+        EXPECT_EQ(p.text, text);
+        EXPECT_EQ(p.axis, text);
+        EXPECT_EQ(p.point, text);
+        for (Rgb mark : { p.trend, p.best })
+            EXPECT_GE(contrast(mark, back), 4.5) << int { back.r };
+        EXPECT_NE(p.trend, p.best);
+        EXPECT_NE(p.grid, back);
+        EXPECT_NE(p.grid, text);
+        EXPECT_EQ(light_on_dark(p), back.r < 0x80);
+    }
+    EXPECT_FALSE(light_on_dark(palette(Theme::Light)));
+    EXPECT_TRUE(light_on_dark(palette(Theme::Dark)));
+    EXPECT_TRUE(light_on_dark(palette(Theme::HighContrast)));
 }
 
 namespace {

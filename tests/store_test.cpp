@@ -237,7 +237,7 @@ TEST(csv, drills_and_answers_as_rfc4180_with_iso8601_times)
     EXPECT_EQ(record::drills_csv(list),
         "drill,begun,rows,column digits,row digits,seconds,cells right,done,stopped,length changed,wrong answers,refused keys\r\n"
         "1,2026-12-19T08:30:05.250+01:00,3,1234567891,234,41,29,0,1,0,2,1\r\n");
-    const std::string answers = record::answers_csv(store, list);
+    const std::string answers = record::answers_csv(list, [&](const record::Summary& d) { return store.answers(d.id); });
     EXPECT_TRUE(answers.starts_with("drill,begun,row,column,right,ms,at ms,value\r\n"
                                     "1,2026-12-19T08:30:05.250+01:00,1,1,1,1001,,\r\n"
                                     "1,2026-12-19T08:30:05.250+01:00,1,2,0,,1500,4\r\n"

@@ -2,11 +2,16 @@
 // The Progress page: reads every drill of the origin's IndexedDB (the record that the drill page
 // keeps), hands them to Numora's core (progress.wasm) as numbers, and draws what it answers: the
 // summary first, the chart's display list as SVG elements, the table of facts as a table with
-// row and column headers, the list of drills. It decides no word, colour or place itself. The
-// length chosen first is the one in the address (progress.html#10), else Short.
+// row and column headers, the list of drills, in the core's colours for the theme (the player's
+// own where the browser forces its colours). Export CSV… offers the core's CSV of the record as
+// two downloads. It decides no word, colour or place itself, and reads the record anew whenever
+// a drill's page writes a drill. The length chosen first is the one in the address
+// (progress.html#10), else Short.
 
 const progressPage = {
     drills: [],
+    files: { drills: '', answers: '' },
+    channel: null,
 
     read() {
         return new Promise((resolve) => {
@@ -45,9 +50,22 @@ const progressPage = {
         return Float64Array.from(out);
     },
 
+    // The colour set: 3 where the browser forces the player's own colours (handed to the core
+    // as they resolve), else high contrast where more contrast is asked for, else dark or light.
     theme() {
-        if (matchMedia('(forced-colors: active)').matches || matchMedia('(prefers-contrast: more)').matches) return 2;
+        if (matchMedia('(forced-colors: active)').matches) return 3;
+        if (matchMedia('(prefers-contrast: more)').matches) return 2;
         return matchMedia('(prefers-color-scheme: dark)').matches ? 1 : 0;
+    },
+
+    // A system colour (Canvas, CanvasText) as 0xRRGGBB, as the browser resolves it now.
+    systemColour(name) {
+        const probe = document.createElement('span');
+        probe.style.color = name;
+        document.body.appendChild(probe);
+        const [r, g, b] = getComputedStyle(probe).color.match(/\d+/g).map(Number);
+        probe.remove();
+        return (r << 16) | (g << 8) | b;
     },
 
     view() {
@@ -60,7 +78,8 @@ const progressPage = {
         const box = svg.getBoundingClientRect();
         const now = new Date();
         const text = M._numora_progress_view(at, data.length, Number(document.getElementById('length').value),
-            box.width, box.height, now.getTime(), -now.getTimezoneOffset(), progressPage.theme());
+            box.width, box.height, now.getTime(), -now.getTimezoneOffset(), progressPage.theme(),
+            progressPage.systemColour('Canvas'), progressPage.systemColour('CanvasText'));
         M._free(at);
         const view = JSON.parse(M.UTF8ToString(text));
         M._free(text);
@@ -168,11 +187,18 @@ const progressPage = {
 
     draw() {
         const view = progressPage.view();
+        // The page in the chart's colours (the browser's own where it forces them).
+        document.documentElement.style.setProperty('--back', view.back);
+        document.documentElement.style.setProperty('--text', view.text);
+        // The browser's own controls and links drawn for that background.
+        document.documentElement.style.colorScheme = view.scheme;
+        progressPage.files = view.export;
         document.getElementById('summary').textContent = view.summary;
         progressPage.drawChart(view.chart, view.chart_words);
         progressPage.drawFacts(view.facts);
         progressPage.drawDrills(view.columns, view.drills);
         document.getElementById('forget').disabled = progressPage.drills.length === 0;
+        document.getElementById('export').disabled = progressPage.drills.length === 0;
     },
 
     async refresh() {
@@ -184,6 +210,71 @@ const progressPage = {
         progressPage.draw();
     },
 
+    // The record for the export: numbers as numora_progress_csv reads them, and the strings
+    // whose lengths in UTF-8 bytes they give, one after another, encoded at once.
+    exportNumbers(drills) {
+        const numbers = [];
+        const strings = [];
+        const encoder = new TextEncoder();
+        const string = (value) => {
+            const s = String(value ?? '');
+            strings.push(s);
+            // ASCII (digits, as nearly every value is) is a byte a character.
+            numbers.push(/^[\x00-\x7f]*$/.test(s) ? s.length : encoder.encode(s).length);
+        };
+        for (const d of drills) {
+            numbers.push(d.id, d.begun_unix_ms, d.utc_offset_min, d.rows, d.seconds, d.cells_right, d.done ? 1 : 0,
+                         d.stopped ? 1 : 0, d.length_changed ? 1 : 0, d.wrong, d.refused);
+            string(d.col_digits);
+            string(d.row_digits);
+            const answers = d.answers || [];
+            numbers.push(answers.length);
+            for (const a of answers) {
+                const wrong = a.wrong || [];
+                numbers.push(a.row, a.col, a.ms === null || a.ms === undefined ? -1 : a.ms, wrong.length);
+                for (const w of wrong) {
+                    numbers.push(w.at_ms);
+                    string(w.value);
+                }
+            }
+        }
+        return { numbers: Float64Array.from(numbers), text: encoder.encode(strings.join('')) };
+    },
+
+    // The export's two files, the drills and their answers, as the core writes them.
+    csvFiles(record) {
+        const M = Module;
+        const numbers = M._malloc(Math.max(record.numbers.length * 8, 8));
+        M.HEAPF64.set(record.numbers, numbers / 8);
+        const text = M._malloc(Math.max(record.text.length, 1));
+        M.HEAPU8.set(record.text, text);
+        const out = M._numora_progress_csv(numbers, record.numbers.length, text, record.text.length);
+        M._free(numbers);
+        M._free(text);
+        const [drills, answers] = [M.HEAPU32[out / 4], M.HEAPU32[out / 4 + 1]];
+        const type = { type: 'text/csv;charset=utf-8' };
+        const files = [new Blob([M.HEAPU8.subarray(out + 8, out + 8 + drills)], type),
+                       new Blob([M.HEAPU8.subarray(out + 8 + drills, out + 8 + drills + answers)], type)];
+        M._free(out);
+        return files;
+    },
+
+    // Export CSV…: a dialog with the two files that the desktop writes, the drills and their
+    // answers, each a download of its own (one click each, where a browser would ask before a
+    // page downloads two files at once).
+    exportRecord() {
+        const dialog = document.getElementById('export-dialog');
+        const files = progressPage.csvFiles(progressPage.exportNumbers(progressPage.drills));
+        for (const [id, file, name] of [['export-drills', files[0], progressPage.files.drills], ['export-answers', files[1], progressPage.files.answers]]) {
+            const link = document.getElementById(id);
+            if (link.href.startsWith('blob:')) URL.revokeObjectURL(link.href);
+            link.href = URL.createObjectURL(file);
+            link.download = name;
+            link.querySelector('.file').textContent = name;
+        }
+        dialog.showModal();
+    },
+
     forget() {
         if (!confirm('Forget every drill? The whole record of your sheets is removed from this browser, and cannot be brought back.')) return;
         const request = indexedDB.open('numora', 1);
@@ -191,7 +282,11 @@ const progressPage = {
             const db = request.result;
             const transaction = db.transaction('drill', 'readwrite');
             transaction.objectStore('drill').clear();
-            transaction.oncomplete = () => { db.close(); progressPage.refresh(); };
+            transaction.oncomplete = () => {
+                db.close();
+                progressPage.refresh();
+                if (progressPage.channel) progressPage.channel.postMessage({ forgotten: true });
+            };
         };
     },
 
@@ -201,10 +296,20 @@ const progressPage = {
         if ([...length.options].some((o) => o.value === asked)) length.value = asked;
         length.addEventListener('change', () => progressPage.draw());
         document.getElementById('forget').addEventListener('click', () => progressPage.forget());
-        // A sheet ended in the drill's page: read anew when this page is looked at again.
+        document.getElementById('export').addEventListener('click', () => progressPage.exportRecord());
+        // A drill written by a drill's page (a sheet ended), or the record forgotten on another
+        // Progress page: read anew at once, also while this page stands beside the drill's.
+        if (typeof BroadcastChannel === 'function') {
+            progressPage.channel = new BroadcastChannel('numora-record');
+            progressPage.channel.onmessage = () => progressPage.refresh();
+        }
+        // And whenever it is looked at again (a drill's page without the channel).
         document.addEventListener('visibilitychange', () => { if (!document.hidden) progressPage.refresh(); });
         window.addEventListener('focus', () => progressPage.refresh());
         window.addEventListener('resize', () => progressPage.draw());
+        // The player's colours changed (a dark scheme, forced colours, more contrast): drawn anew.
+        for (const query of ['(prefers-color-scheme: dark)', '(forced-colors: active)', '(prefers-contrast: more)'])
+            matchMedia(query).addEventListener('change', () => progressPage.draw());
         progressPage.refresh().then(() => document.getElementById('summary').focus());
     },
 };

@@ -5,7 +5,9 @@
 // the wrong values) and its refused keys ("refused_keys"). One transaction per drill. The
 // database is opened once the page has first been painted; where it cannot be opened or written
 // (storage off, a private window's refusal, a newer version), the page says so once on the
-// console and keeps the drills in memory for the session. Nothing leaves the machine.
+// console and keeps the drills in memory for the session. Nothing leaves the machine. Each drill
+// written is announced on the BroadcastChannel "numora-record", so that an open Progress page
+// reads the record anew at once, also one standing beside this page.
 
 const record = {
     db: null,
@@ -13,6 +15,7 @@ const record = {
     queue: [], // drills waiting for the database
     kept: [], // drills that could not be written
     trouble: '',
+    channel: typeof BroadcastChannel === 'function' ? new BroadcastChannel('numora-record') : null,
 
     fail(why, drills) {
         record.kept.push(...drills);
@@ -61,6 +64,7 @@ const record = {
             try {
                 const transaction = record.db.transaction('drill', 'readwrite');
                 transaction.objectStore('drill').add(drill);
+                transaction.oncomplete = () => { if (record.channel) record.channel.postMessage({ written: true }); };
                 transaction.onerror = () => record.fail(String(transaction.error), [drill]);
                 transaction.onabort = () => record.fail(String(transaction.error), [drill]);
             } catch (error) {

@@ -9,7 +9,10 @@
 # a drill, Stop and Exit, the accessibility tree, axe-core on each state, zoom to 200 % and
 # 400 %, a phone with touch and its keyboard, forced colours and a dark scheme, keys that must
 # not scroll the page, the window rendered into the page's HTML, a missing and a slow
-# numora.wasm, a page opened from a file. Firefox plays the same core cases; what BiDi cannot
+# numora.wasm, a page opened from a file; the Progress page: its figures against SQLite, its
+# screenshots in light, dark and forced colours at scale 1 and 2 (build-web/screenshots/), its
+# Export CSV… read back with Python's csv module, and a sheet played beside it shown at once.
+# Firefox plays the same core cases and the Progress page's export and update; what BiDi cannot
 # send (key code 229, input-method composition) or read (the accessibility tree) stays
 # Chromium's. In node, the KeyAscii codes and navigation keys that the page's keys give
 # (web/testing/keys_test.cpp). It also checks the budget of the download: the page, numora.wasm

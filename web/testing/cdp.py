@@ -81,11 +81,20 @@ class Browser:
                 raise ProtocolError("Chromium did not open its DevTools port")
             time.sleep(0.05)
         port = int(open(port_file).read().split("\n")[0])
+        self.port = port
         targets = json.load(urllib.request.urlopen("http://127.0.0.1:%d/json/list" % port, timeout=10))
         page = next(t for t in targets if t["type"] == "page")
         self.socket = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=30, suppress_origin=True)
         self.next_id = 0
         self.events = []
+
+    def open_window(self, url):
+        """Another page of this browser, at `url`, in a window of its own beside this one and
+        left in the background: a Tab on its own connection, with send, evaluate and wait_for."""
+        target = self.send("Target.createTarget", url=url, newWindow=True, background=True)["targetId"]
+        targets = json.load(urllib.request.urlopen("http://127.0.0.1:%d/json/list" % self.port, timeout=10))
+        page = next(t for t in targets if t["id"] == target)
+        return Tab(websocket.create_connection(page["webSocketDebuggerUrl"], timeout=30, suppress_origin=True))
 
     def close(self):
         try:
@@ -165,3 +174,15 @@ class Browser:
             if time.monotonic() > deadline:
                 return None
             time.sleep(interval)
+
+
+class Tab(Browser):
+    """A further page of a Browser, on a connection of its own; closing it closes the connection."""
+
+    def __init__(self, socket):
+        self.socket = socket
+        self.next_id = 0
+        self.events = []
+
+    def close(self):
+        self.socket.close()

@@ -26,6 +26,8 @@ from bidi import ProtocolError as FirefoxError  # noqa: E402
 from cdp import Browser, ProtocolError, Server  # noqa: E402
 from png import Image  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "window"))
+
 PATIENCE = 30  # seconds that a page waits for what it expects, on a busy machine of two cores
 HARNESS = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "harness.js")).read()
 
@@ -87,6 +89,7 @@ KEYS = {
     "Enter": dict(key="Enter", code="Enter", windowsVirtualKeyCode=13, text="\r"),
     "NumpadEnter": dict(key="Enter", code="NumpadEnter", windowsVirtualKeyCode=13, text="\r", location=3),
     "Tab": dict(key="Tab", code="Tab", windowsVirtualKeyCode=9),
+    "Escape": dict(key="Escape", code="Escape", windowsVirtualKeyCode=27),
     "Backspace": dict(key="Backspace", code="Backspace", windowsVirtualKeyCode=8),
     "Space": dict(key=" ", code="Space", windowsVirtualKeyCode=32, text=" "),
     "ArrowDown": dict(key="ArrowDown", code="ArrowDown", windowsVirtualKeyCode=40),
@@ -221,7 +224,7 @@ class Page:
 
 
 # The keys of the tests as WebDriver names them: \uE006 is the main Enter, \uE007 the keypad's.
-FIREFOX_KEYS = {"Enter": "\ue006", "NumpadEnter": "\ue007", "Tab": "\ue004", "Backspace": "\ue003", "Space": " ",
+FIREFOX_KEYS = {"Escape": "\ue00c", "Enter": "\ue006", "NumpadEnter": "\ue007", "Tab": "\ue004", "Backspace": "\ue003", "Space": " ",
                 " ": " ", "ArrowDown": "\ue015", "ArrowUp": "\ue013", "ArrowLeft": "\ue012", "ArrowRight": "\ue014",
                 "PageDown": "\ue00f", "End": "\ue010", "Home": "\ue011"}
 for _d in range(10):
@@ -1024,35 +1027,241 @@ def test_from_a_file(folder):
         browser.close()
 
 
-def test_progress(server):
-    """The Progress page: reached from the drill's page by its link and by F2, it shows for a record
-    of drills put into IndexedDB the summary, the table of facts with its headers and the list that
-    the record gives, computed here from the same drills in SQLite, and its chart as SVG."""
+def progress_record(count):
+    """A record of `count` drills written with Python's sqlite3 (progress_figures.make_fixture), and
+    the same drills as the drill's page keeps them in IndexedDB. A few wrong values are replaced
+    by texts that CSV must quote (a comma, quotes, a line break) and one beyond ASCII, so that the
+    export's strings travel whole."""
     import sqlite3
     import tempfile
-    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "window"))
-    from progress_figures import expected_facts, expected_rows, expected_summary, make_fixture
+    from progress_figures import make_fixture
 
     folder = tempfile.mkdtemp(prefix="numora-progress-")
     path = os.path.join(folder, "numora.sqlite")
-    make_fixture(path, 80)
+    make_fixture(path, count)
     db = sqlite3.connect(path)
     drills = []
-    for row in db.execute("SELECT id, begun, begun_unix_ms, utc_offset_min, rows, col_digits, row_digits, seconds,"
-                          " cells_right, done, stopped, length_changed, wrong, refused FROM drill ORDER BY id"):
-        keys = ["id", "begun", "begun_unix_ms", "utc_offset_min", "rows", "col_digits", "row_digits", "seconds",
-                "cells_right", "done", "stopped", "length_changed", "wrong", "refused"]
+    keys = ["id", "begun", "begun_unix_ms", "utc_offset_min", "rows", "col_digits", "row_digits", "seconds",
+            "cells_right", "done", "stopped", "length_changed", "wrong", "refused"]
+    for row in db.execute("SELECT %s FROM drill ORDER BY id" % ", ".join(keys)):
         drill = dict(zip(keys, row))
-        drill["done"] = bool(drill["done"])
+        for flag in ("done", "stopped", "length_changed"):
+            drill[flag] = bool(drill[flag])
         cells = {(r, c): {"row": r, "col": c, "ms": ms, "wrong": []}
-                 for r, c, ms in db.execute("SELECT row, col, ms FROM answer WHERE drill = ?", (drill["id"],))}
+                 for r, c, ms in db.execute("SELECT row, col, ms FROM answer WHERE drill = ? ORDER BY row, col", (drill["id"],))}
         for r, c, at, value in db.execute("SELECT row, col, at_ms, value FROM wrong WHERE drill = ? ORDER BY rowid", (drill["id"],)):
             cells[r, c]["wrong"].append({"at_ms": at, "value": value})
         drill["answers"] = list(cells.values())
         drill["refused_keys"] = []
         drills.append(drill)
     db.close()
+    odd = iter(["1,2", 'say "5", then 6', "4\r\n5", "\u0663\u0662 \u00e9"])
+    for wrong in (w for d in drills for a in d["answers"] for w in a["wrong"]):
+        wrong["value"] = next(odd, wrong["value"])
+    return path, drills
 
+
+PUT_RECORD = """new Promise((resolve, reject) => {
+    const request = indexedDB.open('numora', 1);
+    request.onupgradeneeded = () => request.result.createObjectStore('drill', { keyPath: 'id', autoIncrement: true });
+    request.onsuccess = () => {
+        const t = request.result.transaction('drill', 'readwrite');
+        t.objectStore('drill').clear();
+        for (const d of %s) t.objectStore('drill').add(d);
+        t.oncomplete = () => { request.result.close(); resolve(true); };
+        t.onerror = () => reject(t.error);
+    };
+})"""
+
+PROGRESS_READY = ("!window.__replaced && window.Module && Module._numora_progress_view"
+                  " && document.getElementById('facts')?.tBodies[0].rows.length === 9 && document.getElementById('summary').textContent")
+
+
+def expected_csv(drills):
+    """The export's two tables as the record gives them, worked out here: the drills in their
+    order with the start in ISO 8601 local time, and each drill's answers cell by cell, its wrong
+    values before its right answer."""
+    from progress_figures import iso
+
+    def flag(b):
+        return "1" if b else "0"
+    table = [["drill", "begun", "rows", "column digits", "row digits", "seconds", "cells right", "done", "stopped",
+              "length changed", "wrong answers", "refused keys"]]
+    answers = [["drill", "begun", "row", "column", "right", "ms", "at ms", "value"]]
+    for d in drills:
+        begun = iso(d["begun_unix_ms"], d["utc_offset_min"])
+        table.append([str(d["id"]), begun, str(d["rows"]), d["col_digits"], d["row_digits"], str(d["seconds"]),
+                      str(d["cells_right"]), flag(d["done"]), flag(d["stopped"]), flag(d["length_changed"]),
+                      str(d["wrong"]), str(d["refused"])])
+        for a in sorted(d["answers"], key=lambda a: (a["row"], a["col"])):
+            for w in a["wrong"]:
+                answers.append([str(d["id"]), begun, str(a["row"]), str(a["col"]), "0", "", str(w["at_ms"]), w["value"]])
+            if a["ms"] is not None:
+                answers.append([str(d["id"]), begun, str(a["row"]), str(a["col"]), "1", str(a["ms"]), "", ""])
+    return table, answers
+
+
+def wait_for_file(path, timeout=PATIENCE):
+    """The file's bytes once a download has put it there whole, or None."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if os.path.exists(path) and not any(n.endswith((".crdownload", ".part")) for n in os.listdir(os.path.dirname(path))):
+            with open(path, "rb") as f:
+                data = f.read()
+            if data:
+                return data
+        time.sleep(0.05)
+    return None
+
+
+def check_export(page, folder, drills):
+    """Export CSV… on the Progress page: its dialog offers the drills and their answers, each
+    downloaded by a real click; Python's csv module reads each file back to the rows that the
+    record gives."""
+    import csv
+    import io
+    centre = """(() => { const e = document.getElementById(%r); e.scrollIntoView({ block: 'center' });
+        const r = e.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()"""
+    page.click_at(*page.js(centre % "export"))
+    opened = page.wait("document.getElementById('export-dialog').open && document.getElementById('export-drills').href.startsWith('blob:')",
+                       PATIENCE)
+    check("Export CSV… opens its dialog with the two files", opened,
+          page.js("document.getElementById('export-dialog').outerHTML.slice(0, 200)"))
+    if not opened:
+        return
+    if page.engine == "chromium":
+        check_axe(page, "on the Progress page with the export's dialog")
+    names = page.js("[document.getElementById('export-drills').download, document.getElementById('export-answers').download]")
+    check("the files are named as the desktop suggests them", names == ["numora-drills.csv", "numora-drills-answers.csv"], names)
+    want = expected_csv(drills)
+    for link, name, rows, what in (("export-drills", names[0], want[0], "drills"), ("export-answers", names[1], want[1], "answers")):
+        page.click_at(*page.js(centre % link))
+        data = wait_for_file(os.path.join(folder, name))
+        if not check("a click on the %s' link downloads %s" % (what, name), data is not None):
+            continue
+        got = list(csv.reader(io.StringIO(data.decode("utf-8"), newline="")))
+        first = next((i for i, (a, b) in enumerate(zip(got, rows)) if a != b), None)
+        check("the downloaded %s (%d lines) read back with the csv module are the record's %d" % (what, len(got), len(rows)),
+              got == rows, (len(got), len(rows), first is not None and (got[first], rows[first])))
+        check("the %s' file has RFC 4180's CRLF line ends" % what, data.count(b"\r\n") >= len(rows) and data.endswith(b"\r\n"))
+    page.key("Escape")
+    check("Escape closes the export's dialog", page.wait("!document.getElementById('export-dialog').open", PATIENCE))
+
+
+# The core's colour sets (progress/theme.cpp): the page's background and words, light and dark,
+# and the six bands of the table of facts in both.
+THEMES = {"light": ((0xff, 0xff, 0xff), (0x1a, 0x1a, 0x1a)), "dark": ((0x1e, 0x1e, 0x1e), (0xe8, 0xe8, 0xe8)),
+          "high-contrast": ((0, 0, 0), (0xff, 0xff, 0xff))}
+BANDS = {"light": [(0xfd, 0xe7, 0x25), (0x7a, 0xd1, 0x51), (0x22, 0xa8, 0x84), (0x2a, 0x78, 0x8e), (0x41, 0x44, 0x87), (0x44, 0x01, 0x54)],
+         "high-contrast": [(v, v, v) for v in (0xff, 0xcc, 0x99, 0x66, 0x33, 0x00)]}
+BANDS["dark"] = BANDS["light"]
+
+# Where the screenshot is read: the page's margin, a corner of the chart's plot away from its
+# marks, the summary's words, and a fact cell with a figure (its band's fill beside the figure).
+PLACES = """(() => {
+    const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; };
+    const cell = [...document.querySelectorAll('#facts tbody td')].find((td) => td.textContent.trim() !== '\u2013');
+    const words = document.createRange();
+    words.selectNodeContents(document.getElementById('summary'));
+    const [x, y, w, h] = box(words);
+    // Inside its words, clear of the focus ring around the summary.
+    return { chart: box(document.getElementById('chart')), summary: [x + 3, y + 3, w - 6, h - 6],
+             cell: cell ? box(cell) : null, cellBack: cell ? getComputedStyle(cell).backgroundColor : null,
+             canvas: __t.resolve('Canvas'), text: __t.resolve('CanvasText'), body: getComputedStyle(document.body).backgroundColor };
+})()"""
+
+
+def words_colour(image, box, back, scale):
+    """The colour of the words in a box of the page: the pixel farthest from the background."""
+    x0, y0, w, h = [int(v * scale) for v in box]
+    best, far = back, -1
+    for y in range(y0, min(y0 + h, image.height)):
+        for x in range(x0, min(x0 + w, image.width)):
+            p = image.pixel(x, y)
+            d = sum(abs(a - b) for a, b in zip(p, back))
+            if d > far:
+                best, far = p, d
+    return best
+
+
+def check_progress_look(page, theme, scale, colours, folder):
+    """One screenshot of the Progress page, kept beside the build
+    (screenshots/[firefox-]progress-THEME-SCALE.png) and read back: the page's margin and the
+    chart's background in the theme's background, the summary's words in its text colour (the
+    core's for light and dark, the system's under forced colours: `colours` gives them), and a
+    fact cell in its band's fill, or in the system's background under forced colours."""
+    forced = theme.startswith("forced")
+    back, text = colours
+    # Drawn anew for the theme: the page's background is the theme's.
+    page.wait("getComputedStyle(document.body).backgroundColor === 'rgb(%d, %d, %d)'" % back, PATIENCE)
+    page.browser.evaluate("new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))))", True)
+    places = page.js(PLACES)
+    if page.engine == "chromium":
+        data = base64.b64decode(page.browser.send("Page.captureScreenshot", format="png")["data"])
+    else:
+        data = page.browser.screenshot_png()
+    shots = os.path.join(folder, "screenshots")
+    os.makedirs(shots, exist_ok=True)
+    with open(os.path.join(shots, "%sprogress-%s-%d.png" % ("" if page.engine == "chromium" else "firefox-", theme, scale)), "wb") as f:
+        f.write(data)
+    image = Image(data)
+    margin = image.pixel(4 * scale, 4 * scale)
+    cx, cy, cw, ch = places["chart"]
+    # The chart's right margin, beside its plot and clear of its marks.
+    chart = image.pixel(int((cx + cw - 6) * scale), int((cy + ch / 2) * scale))
+    words = words_colour(image, places["summary"], back, scale)
+    check("%s at scale %d: the page's margin is %s and the chart's background %s" % (theme, scale, back, chart),
+          margin == back and near(chart, back, 1), (margin, chart, back))
+    check("%s at scale %d: the summary's words are %s (%s)" % (theme, scale, text, words),
+          near(words, text, 24 if scale == 1 else 8), (words, text))
+    if places["cell"]:
+        x, y, w, h = places["cell"]
+        fill = image.pixel(int((x + 3) * scale), int((y + 3) * scale))
+        want = back if forced else rgb(places["cellBack"])
+        check("%s at scale %d: a fact cell is drawn in %s" % (theme, scale, "the system's background" if forced else "its band's fill"),
+              near(fill, want, 1) and (forced or want in BANDS[theme]), (fill, want))
+
+
+def system_colours(page):
+    return rgb(page.js("__t.resolve('Canvas')")), rgb(page.js("__t.resolve('CanvasText')"))
+
+
+def check_progress_themes(page, folder):
+    """The Progress page in light, dark, high contrast and forced colours (light and dark) at a
+    scale of 1 and 2 (check_progress_look), emulated over the DevTools protocol; axe-core finds
+    nothing in each."""
+    b = page.browser
+    cases = (("light", [{"name": "prefers-color-scheme", "value": "light"}]),
+             ("dark", [{"name": "prefers-color-scheme", "value": "dark"}]),
+             ("high-contrast", [{"name": "prefers-color-scheme", "value": "light"}, {"name": "prefers-contrast", "value": "more"}]),
+             ("forced", [{"name": "forced-colors", "value": "active"}, {"name": "prefers-color-scheme", "value": "light"},
+                        {"name": "prefers-contrast", "value": "no-preference"}]),
+             ("forced-dark", [{"name": "forced-colors", "value": "active"}, {"name": "prefers-color-scheme", "value": "dark"}]))
+    for theme, features in cases:
+        b.send("Emulation.setEmulatedMedia", features=features)
+        for scale in (1, 2):
+            b.send("Emulation.setDeviceMetricsOverride", width=900, height=760, deviceScaleFactor=scale, mobile=False)
+            if theme.startswith("forced"):
+                page.wait("matchMedia('(forced-colors: active)').matches")
+            check_progress_look(page, theme, scale, system_colours(page) if theme.startswith("forced") else THEMES[theme], folder)
+        check_axe(page, "on the Progress page, %s" % theme)
+    b.send("Emulation.setEmulatedMedia", features=[{"name": "forced-colors", "value": "none"},
+                                                   {"name": "prefers-color-scheme", "value": "light"},
+                                                   {"name": "prefers-contrast", "value": "no-preference"}])
+    b.send("Emulation.setDeviceMetricsOverride", width=640, height=480, deviceScaleFactor=1, mobile=False)
+
+
+def test_progress(server):
+    """The Progress page: reached from the drill's page by its link and by F2, it shows for a record
+    of drills put into IndexedDB the summary, the table of facts with its headers and the list that
+    the record gives, computed here from the same drills in SQLite, and its chart as SVG; in light,
+    dark and forced colours at scales 1 and 2 its screenshots hold the core's colours; Export CSV…
+    downloads the record's rows."""
+    import tempfile
+    from progress_figures import expected_facts, expected_rows, expected_summary
+
+    path, drills = progress_record(80)
+    downloads = tempfile.mkdtemp(prefix="numora-downloads-")
     page = Page(server)
     b = page.browser
     try:
@@ -1070,22 +1279,16 @@ def test_progress(server):
             time.sleep(0.05)
         check("F2 opens the Progress page in a window of its own", len(opened) == 1, opened)
         check("the drill's page keeps its focus on Start", page.js("__t.focused()") == "Start", page.js("__t.focused()"))
+        # That window closed again, and this page at the front, where it is drawn (and shot).
+        for target in opened:
+            b.send("Target.closeTarget", targetId=target["targetId"])
+        b.send("Page.bringToFront")
+        page.wait("document.visibilityState === 'visible'")
         # The record, put into the origin's IndexedDB as the drill's page keeps it.
-        b.evaluate("""new Promise((resolve, reject) => {
-            const request = indexedDB.open('numora', 1);
-            request.onupgradeneeded = () => request.result.createObjectStore('drill', { keyPath: 'id', autoIncrement: true });
-            request.onsuccess = () => {
-                const t = request.result.transaction('drill', 'readwrite');
-                t.objectStore('drill').clear();
-                for (const d of %s) t.objectStore('drill').add(d);
-                t.oncomplete = () => { request.result.close(); resolve(true); };
-                t.onerror = () => reject(t.error);
-            };
-        })""" % json.dumps(drills), await_promise=True)
+        b.evaluate(PUT_RECORD % json.dumps(drills), await_promise=True)
         b.evaluate("window.__replaced = true")
         b.send("Page.navigate", url=server.url + "progress.html")
-        summary = b.wait_for("!window.__replaced && document.getElementById('facts')?.tBodies[0].rows.length === 9"
-                             " && document.getElementById('summary').textContent", 30)
+        summary = b.wait_for(PROGRESS_READY, PATIENCE)
         check("the summary is the record's", summary == expected_summary(path, 3), (summary, expected_summary(path, 3)))
         check("the summary has the focus, the page's first text",
               b.evaluate("document.activeElement && document.activeElement.id") == "summary")
@@ -1109,7 +1312,77 @@ def test_progress(server):
         b.evaluate("(() => { const s = document.getElementById('length'); s.value = '5'; s.dispatchEvent(new Event('change')); })()")
         middle = b.wait_for("document.getElementById('summary').textContent.startsWith('Middle') && document.getElementById('summary').textContent", 5)
         check("the Middle summary is the record's", middle == expected_summary(path, 5), (middle, expected_summary(path, 5)))
+        check_axe(page, "on the Progress page")
+        check_progress_themes(page, sys.argv[1])
+        b.send("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+        check_export(page, downloads, drills)
     finally:
+        page.close()
+
+
+def play_short_sheet(page):
+    """Start and the 30 sums of a short sheet typed with real keys, read off the sheet; whether
+    the clock stopped on the last one."""
+    page.key("Enter")
+    page.wait("__t.focused() === 'entry' && __t.seconds() !== null", PATIENCE)
+    cols, rows = page.digits()
+    for r in range(3):
+        for c in range(10):
+            page.type(str(rows[r] + cols[c]))
+            page.key("Enter")
+    return page.wait("JSON.stringify(__t.selected()) === '[[1,1]]' && __t.sheet()[3][10] !== ''", PATIENCE)
+
+
+# What an open Progress page counts meanwhile: whether it was loaded anew, brought to the front
+# or shown again (which also read the record before the page listened for drills written).
+WATCH_PROGRESS = """(() => { window.__same = true; window.__fronted = 0;
+    addEventListener('focus', () => __fronted++); document.addEventListener('visibilitychange', () => __fronted++); return true; })()"""
+LIVE_STATE = "[window.__same === true, window.__fronted, document.visibilityState, document.getElementById('summary').textContent," \
+    " document.getElementById('drills').tBodies[0].rows.length]"
+
+
+def test_progress_live(server):
+    """A Progress page open in a window beside the drill's page, both visible: a short sheet
+    played in the drill's page shows on the Progress page (its summary and its list) at once,
+    with no reload, no focus and no showing again."""
+    page = Page(server)
+    tab = None
+    try:
+        tab = page.browser.open_window(server.url + "progress.html")
+        tab.send("Runtime.enable")
+        empty = tab.wait_for(PROGRESS_READY, PATIENCE)
+        check("the Progress page opens beside the drill's on an empty record", empty and empty.startswith("No sheets yet"), empty)
+        tab.evaluate(WATCH_PROGRESS)
+        check("the drill's page and the Progress page are both visible",
+              page.js("document.visibilityState") == "visible" and tab.evaluate("document.visibilityState") == "visible",
+              (page.js("document.visibilityState"), tab.evaluate("document.visibilityState")))
+        played = play_short_sheet(page)
+        check("a short sheet is played to its end in the drill's page", played, page.sheet())
+        shown = int(page.js("__t.seconds()") or 0)
+        after = tab.wait_for("document.getElementById('drills').tBodies[0].rows.length === 1 && %s" % LIVE_STATE, PATIENCE)
+        want = "Short: best %s s" % shown
+        check("the open Progress page shows the sheet at once: %r, one drill in its list" % (after and after[3]),
+              after and after[3].startswith(want) and after[4] == 1, (after, want))
+        check("... without being loaded anew, brought to the front or shown again",
+              after and after[0] and after[1] == 0 and after[2] == "visible", after)
+        # A second sheet, to a list of two.
+        page.click("button", "Start")
+        page.wait("__t.sheet()[1][1] === '' && __t.focused() === 'entry'")
+        cols, rows = page.digits()
+        page.key("Backspace")
+        page.key("Backspace")
+        page.key("Backspace")
+        page.type(str(rows[0] + cols[0]))
+        page.key("Enter")
+        page.wait("__t.selected()[0][1] === 2")
+        page.click("button", "Start")
+        second = tab.wait_for("document.getElementById('drills').tBodies[0].rows.length === 2 && %s" % LIVE_STATE, PATIENCE)
+        check("a sheet left by Start after one answer shows too, a second row in the list, not done",
+              second and second[0] and tab.evaluate("document.getElementById('drills').tBodies[0].rows[0].cells[4].textContent") == "not done",
+              second)
+    finally:
+        if tab:
+            tab.close()
         page.close()
 
 
@@ -1254,6 +1527,72 @@ def test_firefox_failures(folder):
         server.close()
 
 
+def test_firefox_progress(server):
+    """The Progress page in Firefox: open in a window of its own beside the drill's page, it shows
+    a sheet played there at once, without a reload; on a record put into IndexedDB its summary is
+    the record's, and Export CSV… downloads files that Python's csv module reads back to the
+    record's rows."""
+    import tempfile
+    from progress_figures import expected_summary
+
+    downloads = tempfile.mkdtemp(prefix="numora-downloads-")
+    page = FirefoxPage(server, prefs={
+        "browser.download.folderList": 2, "browser.download.dir": downloads, "browser.download.useDownloadDir": True,
+        "browser.download.always_ask_before_handling_new_types": False, "browser.download.alwaysOpenPanel": False,
+        "browser.download.start_downloads_in_tmp_dir": False, "browser.helperApps.neverAsk.saveToDisk": "text/csv"})
+    b = page.browser
+    drill = b.context
+    try:
+        progress = b.send("browsingContext.create", type="window", background=True)["context"]
+        b.context = progress
+        b.navigate(server.url + "progress.html")
+        empty = b.wait_for(PROGRESS_READY, PATIENCE)
+        check("the Progress page opens in a window beside the drill's on an empty record",
+              empty and empty.startswith("No sheets yet"), empty)
+        b.evaluate(WATCH_PROGRESS)
+        b.context = drill
+        played = play_short_sheet(page)
+        check("a short sheet is played to its end in the drill's page", played, page.sheet())
+        b.context = progress
+        after = b.wait_for("document.getElementById('drills').tBodies[0].rows.length === 1 && %s" % LIVE_STATE, PATIENCE)
+        check("the open Progress page shows the sheet at once (%r), without being loaded anew or brought to the front"
+              % (after and after[3]), after and after[3].startswith("Short: best ") and after[0] and after[1] == 0, after)
+        b.send("browsingContext.close", context=progress)
+        b.context = drill
+
+        path, drills = progress_record(40)
+        b.evaluate(PUT_RECORD % json.dumps(drills), await_promise=True)
+        b.evaluate("window.__replaced = true")
+        b.navigate(server.url + "progress.html")
+        summary = b.wait_for(PROGRESS_READY, PATIENCE)
+        check("the summary is the record's", summary == expected_summary(path, 3), (summary, expected_summary(path, 3)))
+        check_export(page, downloads, drills)
+    finally:
+        page.close()
+
+
+def test_firefox_progress_themes(server):
+    """The Progress page in Firefox with its content in a dark scheme and with its colours forced
+    (its own high-contrast setting), at a scale of 1 and 2: the core's dark colours, or the
+    system's, on the screenshots (check_progress_look); axe-core finds nothing."""
+    path, drills = progress_record(40)
+    for theme, prefs in (("dark", {"layout.css.prefers-color-scheme.content-override": 0}),
+                         ("forced", {"browser.display.document_color_use": 2})):
+        page = FirefoxPage(server, prefs=prefs)
+        b = page.browser
+        try:
+            b.evaluate(PUT_RECORD % json.dumps(drills), await_promise=True)
+            b.evaluate("window.__replaced = true")
+            b.navigate(server.url + "progress.html")
+            b.wait_for(PROGRESS_READY, PATIENCE)
+            for scale in (1, 2):
+                b.set_view(900, 760, scale)
+                check_progress_look(page, theme, scale, system_colours(page) if theme == "forced" else THEMES[theme], sys.argv[1])
+            check_axe(page, "on the Progress page, %s" % theme)
+        finally:
+            page.close()
+
+
 # The cases that run in both browsers on one page each; Firefox leaves out what BiDi cannot do.
 SHARED = (test_launch, test_short_sheet, test_refused_and_wrong, test_keys_paste_and_ime, test_long_paste,
           test_tab_order, test_length_mid_drill, test_stop_and_exit)
@@ -1299,7 +1638,7 @@ def main():
             for test, argument in ((test_zoom_and_dark, server), (test_colour_schemes, server),
                                    (test_zoom_and_phone, server), (test_prerendered, server), (test_no_scroll, server),
                                    (test_from_a_file, sys.argv[1]), (test_failures, sys.argv[1]),
-                                   (test_progress, server)):
+                                   (test_progress, server), (test_progress_live, server)):
                 run_test(test, argument)
         if wanted("firefox"):
             engine = "Firefox: "
@@ -1309,7 +1648,8 @@ def main():
                     run_test(test, page, "firefox")
             finally:
                 page.close()
-            for test, argument in ((test_firefox_views, server), (test_firefox_colours, server),
+            for test, argument in ((test_firefox_views, server), (test_firefox_colours, server), (test_firefox_progress, server),
+                                   (test_firefox_progress_themes, server),
                                    (test_firefox_from_a_file, sys.argv[1]), (test_firefox_failures, sys.argv[1])):
                 run_test(test, argument, "firefox")
     finally:
