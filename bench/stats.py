@@ -232,12 +232,13 @@ def main():
         out.append("| paste into the entry box | paste to repainted cell (ms) | per MB (ms) "
                    "| a key after it, to its repaint (ms; goal < 16) | Enter: the check (ms) "
                    "| repaint after Enter (ms) | peak memory growth / text | the same without the clipboard's copy "
-                   "| goal | verdict |")
-        out.append("|---|---|---|---|---|---|---|---|---|---|")
+                   "| the paste alone | goal | verdict |")
+        out.append("|---|---|---|---|---|---|---|---|---|---|---|")
         for size, v in pastes:
             paste_ms = v.get("paste_ms", [])
             growth = [g * 1024 / size for g in v.get("hwm_growth_kib", [])]
             own = [g * 1024 / size for g in v.get("paste_growth_kib", [])]
+            alone = [g * 1024 / size for g in v.get("paste_only_growth_kib", [])]
             per_mb = statistics.median(paste_ms) * 1048576 / size if paste_ms else float("nan")
             goal = "under 3 x the text" + (", paste ≤ 100 ms" if size == 1048576 else "")
             keys = v.get("key_ms", [])
@@ -247,7 +248,7 @@ def main():
                 bool(keys) and statistics.median(keys) < 16)
             out.append(f"| {size // 1024} KB | {spread(paste_ms, 1)} | {per_mb:.0f} | {spread(keys, 2)} "
                        f"| {spread(v.get('enter_ms', []), 2)} "
-                       f"| {spread(v.get('repaint_ms', []), 2)} | {spread(growth, 1)} | {spread(own, 1)} | {goal} "
+                       f"| {spread(v.get('repaint_ms', []), 2)} | {spread(growth, 1)} | {spread(own, 1)} | {spread(alone, 1)} | {goal} "
                        f"| {'met' if ok else '**MISSED**'} |")
 
     record = [(where, load(folder, "record", where)[0]) for where in ("local", "slow", "sum")]

@@ -1,5 +1,6 @@
 #include "selection.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -74,6 +75,12 @@ void make_utf8(std::string& text, bool latin1)
     text = std::move(made);
 }
 
+// How much of a property is read at a time: the server copies each piece into a reply of its
+// own, which lives only until it is appended.
+constexpr std::uint32_t piece = 1 << 20;
+
+enum class Read { Text, Increment, TooLarge, Failed };
+
 } // namespace
 
 struct SelectionReader::X {
@@ -88,6 +95,8 @@ struct SelectionReader::X {
     xcb_atom_t selection { XCB_NONE }, target { XCB_NONE };
     bool incremental { false };
     std::string text;
+    // The size of a text that did not fit in the memory left.
+    std::size_t too_large { 0 };
 
     ~X()
     {
@@ -117,7 +126,73 @@ struct SelectionReader::X {
         }
         window = XCB_NONE;
         incremental = false;
+        too_large = 0;
         std::string().swap(text);
+    }
+
+    // Reads the property that the owner filled into `text`, a piece at a time, so that the
+    // server's reply is never a second copy of a long text; then deletes it, which tells an
+    // owner that sends increments to send the next one. `ended`: an increment of no bytes, the
+    // end of the text.
+    Read read_property(bool& ended)
+    {
+        std::uint32_t offset = 0; // in units of 4 bytes, as the server counts
+        std::size_t got = 0;
+        for (;;) {
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(connection,
+                xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, offset, piece / 4),
+                nullptr);
+            const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> held(reply, &std::free);
+            if (!reply)
+                return Read::Failed;
+            if (reply->type == incr) {
+                // The owner sends the pieces, and has said how many bytes at least they come to;
+                // the room for them is had at once.
+                xcb_delete_property(connection, window, property);
+                incremental = true;
+                if (xcb_get_property_value_length(reply) >= 4) {
+                    std::uint32_t size = 0;
+                    std::memcpy(&size, xcb_get_property_value(reply), 4);
+                    if (!room_for(size))
+                        return Read::TooLarge;
+                }
+                return Read::Increment;
+            }
+            const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply));
+            if (offset == 0 && !room_for(text.size() + length + reply->bytes_after))
+                return Read::TooLarge;
+            try {
+                text.append(static_cast<const char*>(xcb_get_property_value(reply)), length);
+            } catch (const std::bad_alloc&) {
+                too_large = text.size() + length + reply->bytes_after;
+                return Read::TooLarge;
+            }
+            got += length;
+            if (reply->bytes_after == 0 || length == 0)
+                break;
+            offset += static_cast<std::uint32_t>(length / 4);
+        }
+        xcb_delete_property(connection, window, property);
+        ended = got == 0;
+        return Read::Text;
+    }
+
+    // Room in `text` for `size` bytes in all, had now; false (and too_large set) where there is
+    // none. Increments beyond what the owner announced grow it by half at a time.
+    bool room_for(std::size_t size)
+    {
+        if (size <= text.capacity())
+            return true;
+        for (const std::size_t ask : { std::max(size, text.capacity() + text.capacity() / 2), size }) {
+            try {
+                text.reserve(ask);
+                return true;
+            } catch (const std::bad_alloc&) {
+            } catch (const std::length_error&) {
+            }
+        }
+        too_large = size;
+        return false;
     }
 
     void convert(xcb_atom_t to)
@@ -200,48 +275,21 @@ SelectionReader::SelectionReader()
             Result result;
             if (answered && !finished) {
                 // The property holds the text, an increment of it, or the end of an increment.
-                xcb_get_property_reply_t* reply = xcb_get_property_reply(x_->connection,
-                    xcb_get_property(x_->connection, 1, x_->window, x_->property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                        UINT32_MAX / 4),
-                    nullptr);
-                const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> got(reply, &std::free);
-                if (!reply) {
+                bool ended = false;
+                const Read read = x_->read_property(ended);
+                if (read == Read::Failed) {
                     finished = true;
-                } else if (reply->type == x_->incr) {
-                    // The property is deleted: the owner sends the pieces, and has said how many
-                    // bytes at least they come to; the room for them is had at once.
-                    x_->incremental = true;
-                    if (xcb_get_property_value_length(reply) >= 4) {
-                        std::uint32_t size = 0;
-                        std::memcpy(&size, xcb_get_property_value(reply), 4);
-                        try {
-                            x_->text.reserve(size);
-                        } catch (const std::bad_alloc&) {
-                            result.too_large = size;
-                            finished = true;
-                        } catch (const std::length_error&) {
-                            result.too_large = size;
-                            finished = true;
-                        }
-                    }
-                } else {
-                    const int length = xcb_get_property_value_length(reply);
+                } else if (read == Read::TooLarge) {
+                    result.too_large = x_->too_large;
+                    finished = true;
+                } else if (read == Read::Text && (!x_->incremental || ended)) {
                     try {
-                        x_->text.append(static_cast<const char*>(xcb_get_property_value(reply)),
-                            static_cast<std::size_t>(length));
+                        make_utf8(x_->text, x_->target == XCB_ATOM_STRING);
+                        result.text = std::move(x_->text);
                     } catch (const std::bad_alloc&) {
-                        result.too_large = x_->text.size() + static_cast<std::size_t>(length);
-                        finished = true;
+                        result.too_large = x_->text.size();
                     }
-                    if (!finished && (!x_->incremental || length == 0)) {
-                        try {
-                            make_utf8(x_->text, x_->target == XCB_ATOM_STRING);
-                            result.text = std::move(x_->text);
-                        } catch (const std::bad_alloc&) {
-                            result.too_large = x_->text.size();
-                        }
-                        finished = true;
-                    }
+                    finished = true;
                 }
                 xcb_flush(x_->connection);
             }
