@@ -251,6 +251,15 @@ def main():
                        f"| {spread(v.get('repaint_ms', []), 2)} | {spread(growth, 1)} | {spread(own, 1)} | {spread(alone, 1)} | {goal} "
                        f"| {'met' if ok else '**MISSED**'} |")
 
+    xclip = load(folder, "paste", "xclip")[0]
+    if xclip.get("xclip_growth_kib") and xclip.get("xclip_text_kib"):
+        text = statistics.median(xclip["xclip_text_kib"])
+        growth = [g / text for g in xclip["xclip_growth_kib"]]
+        out.append("")
+        out.append(f"xclip paste of {text / 1024:.0f} MB, bridge on and a client listening: peak memory growth / text "
+                   f"{spread(growth, 2)}, the text-inserted event {spread(xclip.get('xclip_event_kib', []), 1)} KiB "
+                   f"(goal under 3 x the text: {'met' if statistics.median(growth) < 3 else '**MISSED**'})")
+
     record = [(where, load(folder, "record", where)[0]) for where in ("local", "slow", "sum")]
     record = [(where, v) for where, v in record if v]
     if record:

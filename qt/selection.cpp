@@ -77,7 +77,7 @@ void make_utf8(std::string& text, bool latin1)
 
 // How much of a property is read at a time: the server copies each piece into a reply of its
 // own, which lives only until it is appended.
-constexpr std::uint32_t piece = 1 << 20;
+constexpr std::uint32_t piece = 1 << 18;
 
 enum class Read { Text, Increment, TooLarge, Failed };
 
