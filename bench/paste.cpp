@@ -18,7 +18,10 @@
 //   hwm_growth_kib  the growth of the process's peak memory (VmHWM) from just before the text
 //              was made to the end, and text_kib the text's own size (one byte a character);
 //   paste_growth_kib  the same from once the clipboard holds the text (as UTF-16, here in this
-//              process, in a real paste in the copying program's), the peak reset there.
+//              process, in a real paste in the copying program's), the peak reset there;
+//   paste_only_growth_kib  the same, read as soon as the pasted text is shown: the paste alone,
+//              without the keys after it (each of which copies the text once while the cell
+//              still holds the old one).
 //
 // Each figure is printed as one line "name value". bench/run.sh --only paste runs it once per
 // size, each in a fresh process.
@@ -130,6 +133,7 @@ int main(int argc, char* argv[])
     QCoreApplication::processEvents(); // the flush that follows the paint
     const double paste_ms = now_ms() - t;
     const bool arrived = pasted();
+    const long hwm_pasted = status_kib("VmHWM");
 
     // Home repaints the entry box alone; each digit the box and the cell.
     PaintWatch entry_watch;
@@ -160,8 +164,10 @@ int main(int argc, char* argv[])
     std::printf("paste_ms %.2f\nkey_ms %.2f\nkey_max_ms %.2f\nenter_ms %.2f\nrepaint_ms %.2f\n", paste_ms,
         keys[keys.size() / 2], keys.back(), enter_ms, repaint_ms);
     std::printf("hwm_growth_kib %ld\n", status_kib("VmHWM") - hwm_before);
-    if (hwm_reset)
+    if (hwm_reset) {
         std::printf("paste_growth_kib %ld\n", status_kib("VmHWM") - rss_pasting);
+        std::printf("paste_only_growth_kib %ld\n", hwm_pasted - rss_pasting);
+    }
     std::printf("arrived %d\ntyped %d\nright %d\n", arrived ? 1 : 0, typed ? 1 : 0, right ? 1 : 0);
     return arrived && typed && right ? 0 : 1;
 }

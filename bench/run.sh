@@ -10,7 +10,9 @@
 #   5. the clock against the wall clock over --clock seconds, read through AT-SPI, idle and with
 #      every core kept busy
 #   6. pastes of 1 KB, 100 KB, 1 MB and 10 MB into the entry box (numora_paste, in-process):
-#      the time to the repainted cell, the check at Enter, and the growth of peak memory
+#      the time to the repainted cell, the check at Enter, and the growth of peak memory; and a
+#      real 10 MB paste from xclip into the shipped program with the accessibility bridge on and
+#      a client listening (xclip_paste.py): the growth of its peak memory
 #   7. start-up under a session bus that accepts and never answers (silent_bus.py), for both
 #      programs: silent throughout (up to 60 s), and closing its connections after 3 s
 #   8. the record of the drills (numora_record_bench, in-process): the last answer of a short
@@ -253,6 +255,13 @@ if phase paste; then
         say "  $bytes bytes: paste $(value paste_ms "$OUT/paste/${bytes}_1.txt") ms," \
             "Enter $(value enter_ms "$OUT/paste/${bytes}_1.txt") ms (first run)"
     done
+    # A real paste from xclip into the shipped program, with the bridge on and a listener.
+    for i in $(seq -w 1 "$PASTE_N"); do
+        env -u DISPLAY /usr/bin/python3 tests/window/xvfb_run.py --a11y --timeout 300 -- \
+            /usr/bin/python3 bench/xclip_paste.py "$NUMORA" >"$OUT/paste/xclip_$i.txt" 2>"$OUT/paste/xclip_$i.err" ||
+            say "  xclip paste failed: $(tail -n1 "$OUT/paste/xclip_$i.err")"
+    done
+    say "  xclip, 10 MB, bridge on: peak growth $(value xclip_growth_kib "$OUT/paste/xclip_1.txt") KiB (first run)"
 fi
 
 if phase bus; then

@@ -232,12 +232,13 @@ def main():
         out.append("| paste into the entry box | paste to repainted cell (ms) | per MB (ms) "
                    "| a key after it, to its repaint (ms; goal < 16) | Enter: the check (ms) "
                    "| repaint after Enter (ms) | peak memory growth / text | the same without the clipboard's copy "
-                   "| goal | verdict |")
-        out.append("|---|---|---|---|---|---|---|---|---|---|")
+                   "| the paste alone | goal | verdict |")
+        out.append("|---|---|---|---|---|---|---|---|---|---|---|")
         for size, v in pastes:
             paste_ms = v.get("paste_ms", [])
             growth = [g * 1024 / size for g in v.get("hwm_growth_kib", [])]
             own = [g * 1024 / size for g in v.get("paste_growth_kib", [])]
+            alone = [g * 1024 / size for g in v.get("paste_only_growth_kib", [])]
             per_mb = statistics.median(paste_ms) * 1048576 / size if paste_ms else float("nan")
             goal = "under 3 x the text" + (", paste ≤ 100 ms" if size == 1048576 else "")
             keys = v.get("key_ms", [])
@@ -247,8 +248,17 @@ def main():
                 bool(keys) and statistics.median(keys) < 16)
             out.append(f"| {size // 1024} KB | {spread(paste_ms, 1)} | {per_mb:.0f} | {spread(keys, 2)} "
                        f"| {spread(v.get('enter_ms', []), 2)} "
-                       f"| {spread(v.get('repaint_ms', []), 2)} | {spread(growth, 1)} | {spread(own, 1)} | {goal} "
+                       f"| {spread(v.get('repaint_ms', []), 2)} | {spread(growth, 1)} | {spread(own, 1)} | {spread(alone, 1)} | {goal} "
                        f"| {'met' if ok else '**MISSED**'} |")
+
+    xclip = load(folder, "paste", "xclip")[0]
+    if xclip.get("xclip_growth_kib") and xclip.get("xclip_text_kib"):
+        text = statistics.median(xclip["xclip_text_kib"])
+        growth = [g / text for g in xclip["xclip_growth_kib"]]
+        out.append("")
+        out.append(f"xclip paste of {text / 1024:.0f} MB, bridge on and a client listening: peak memory growth / text "
+                   f"{spread(growth, 2)}, the text-inserted event {spread(xclip.get('xclip_event_kib', []), 1)} KiB "
+                   f"(goal under 3 x the text: {'met' if statistics.median(growth) < 3 else '**MISSED**'})")
 
     record = [(where, load(folder, "record", where)[0]) for where in ("local", "slow", "sum")]
     record = [(where, v) for where, v in record if v]

@@ -4,6 +4,20 @@
 
 namespace present {
 
+namespace {
+
+// Whether every byte of `block` is a digit, looked at without a branch for each byte, so that the
+// compiler takes many bytes at a time: the cell of a long pasted text is read at each repaint.
+bool all_digits(std::string_view block)
+{
+    unsigned char other = 0;
+    for (const char c : block)
+        other |= static_cast<unsigned char>(static_cast<unsigned char>(c) - '0') > 9 ? 1 : 0;
+    return other == 0;
+}
+
+} // namespace
+
 bool reads_as_number(std::string_view text)
 {
     const auto first = text.find_first_not_of(' ');
@@ -12,9 +26,15 @@ bool reads_as_number(std::string_view text)
     text = text.substr(first, text.find_last_not_of(' ') - first + 1);
     if (text.front() == '+' || text.front() == '-')
         text.remove_prefix(1);
-    bool digit = false;
+    // The digits in whole blocks first; the rest, and the block that holds anything else, byte
+    // by byte.
+    constexpr std::size_t block = 256;
+    std::size_t at = 0;
+    while (text.size() - at >= block && all_digits(text.substr(at, block)))
+        at += block;
+    bool digit = at > 0;
     bool point = false;
-    for (char c : text) {
+    for (char c : text.substr(at)) {
         if (c >= '0' && c <= '9')
             digit = true;
         else if (c == '.' && !point)

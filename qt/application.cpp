@@ -10,6 +10,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QPixmapCache>
 #include <QStyleHints>
 
@@ -118,5 +119,12 @@ void configure_application()
     // timer fires half a minute after start-up.
     QGuiApplication::styleHints()->setCursorFlashTime(0);
     QPixmapCache::setCacheLimit(0);
+    // Qt starts the thread of its D-Bus connections at their first use, and its accessibility
+    // bridge then waits on the UI thread for each connection that thread makes: without it the
+    // window would never be drawn, whether a screen reader listens or not. It is started here,
+    // before the bridge, so that a thread that cannot be had is named in the program's one line.
+    starting_thread("for the connections to the accessibility bus, which Qt's accessibility bridge waits for");
+    QDBusConnection::disconnectFromBus(QStringLiteral("numora-unused"));
+    starting_thread(nullptr);
     a11ybus::settle();
 }

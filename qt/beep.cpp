@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
@@ -205,9 +206,15 @@ void Beep::play()
     if (!m_worker.joinable()) {
         try {
             m_worker = std::thread(&Shared::work, m_shared);
-        } catch (const std::system_error&) {
-            // No thread can be had (too little memory): the X bell, and a thread sought again
-            // at the next beep.
+        } catch (const std::system_error& error) {
+            // No thread can be had (too little memory, or the limit of threads reached): the
+            // window system's bell, said once, and a thread sought again at the next beep.
+            if (!m_said_no_thread) {
+                m_said_no_thread = true;
+                std::fprintf(stderr, "numora: no sound: no thread could be started for it (%s); the display's bell rings instead\n",
+                    error.code().message().c_str());
+                std::fflush(stderr);
+            }
             QApplication::beep();
             return;
         }

@@ -15,7 +15,9 @@
 // - a beep that the worker has not played within a short grace rings the window system's bell
 //   then, and the worker drops it if it had not started it yet;
 // - a context whose server has gone is closed, and the next beep asks the worker to open a new
-//   one in the background (at most once a second), so a server that comes back is used again.
+//   one in the background (at most once a second), so a server that comes back is used again;
+// - where no thread can be had for the worker, the window system's bell rings, and one line
+//   says so the first time.
 
 #include <memory>
 #include <thread>
@@ -44,4 +46,5 @@ private:
     QTimer m_grace;
     unsigned long long m_asked { 0 }; // the last beep handed to the worker
     unsigned long long m_rung { 0 }; // the last beep that the window system's bell rang for
+    bool m_said_no_thread { false };
 };

@@ -2,6 +2,9 @@
 
 #include "messages.h"
 
+#include <sys/mman.h>
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -109,6 +112,31 @@ void require_display()
     qAddPreRoutine(release);
 }
 
+namespace {
+
+// What the thread that Qt starts now is for, where the program knows it; otherwise, while the
+// display is being opened, the thread that reads its events.
+const char* starting = nullptr;
+
+// Why no thread could be had: a thread's stack is mapped at its start, so where that much
+// memory cannot be mapped now, memory is what ran out; otherwise the limit of threads.
+bool memory_is_short()
+{
+    rlimit stack {};
+    std::size_t size = 8 << 20;
+    if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY && stack.rlim_cur > 0)
+        size = static_cast<std::size_t>(stack.rlim_cur);
+    void* room = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED)
+        return true;
+    munmap(room, size);
+    return false;
+}
+
+} // namespace
+
+void starting_thread(const char* purpose) { starting = purpose; }
+
 void end_if_no_thread(const QString& message)
 {
     // Qt's own threads (the one that reads the display's events among them) could not start,
@@ -132,7 +160,13 @@ void end_if_no_thread(const QString& message)
         why = why.mid(1, why.size() - 2);
     else if (why.startsWith(QLatin1Char(':')))
         why = why.mid(1).trimmed();
-    std::fprintf(stderr, "numora: the program cannot run: too little memory to start a thread (%s)\n", qPrintable(why));
+    const char* purpose = starting ? starting : held ? "to read the display's events" : "for Qt";
+    if (memory_is_short())
+        std::fprintf(stderr, "numora: the program cannot run: too little memory to start a thread %s (%s)\n", purpose,
+            qPrintable(why));
+    else
+        std::fprintf(stderr, "numora: the program cannot run: no more threads may be started (ulimit -u), and it needs one %s (%s)\n",
+            purpose, qPrintable(why));
     std::fflush(stderr);
     std::_Exit(1);
 }

@@ -17,8 +17,13 @@ void require_display();
 // message. The program then ends with status 1 and runs nothing more against the dead display.
 QString display_lost(const QString& message);
 
-// Qt could not start one of its threads (the one that reads the display's events among them),
-// or have the memory for an image (the window's own), for want of memory: the window would
-// never answer, or never paint. Prints one line that says so and ends the program with status
-// 1; returns for any other message.
+// Qt could not start one of its threads (the one that reads the display's events, the one of its
+// D-Bus connections), for want of memory or under the limit of threads, or have the memory for
+// an image (the window's own): the window would never answer, or never paint. Prints one line
+// that names what the thread was for and what ran out, and ends the program with status 1;
+// returns for any other message.
 void end_if_no_thread(const QString& message);
+
+// Names what the thread that Qt is about to start is for, in the line of end_if_no_thread()
+// ("to read the display's events"); nullptr once it has started.
+void starting_thread(const char* purpose);

@@ -28,6 +28,14 @@ constexpr int horizontal_margin = 2;
 // The longest text that the box keeps a copy of as an assistive tool last heard it.
 constexpr std::size_t heard_limit = 64 * 1024;
 
+// The most of an inserted or removed text that an event tells an assistive tool, in bytes. A
+// screen reader speaks the text of the event (Orca says "Pasted" where it equals the clipboard,
+// and otherwise speaks it), and reads the box's text itself through the text interface, which
+// always holds all of it. A longer text is told by its start: a megabyte in an event is a
+// second copy of the text in the program, and more in the bus's message, for words that nobody
+// listens to the end of.
+constexpr std::size_t told_limit = 4096;
+
 int units(std::string_view text) { return static_cast<int>(present::utf16_length(text)); }
 
 // UTF-16 to UTF-8, a lone surrogate as U+FFFD, as QString::toUtf8 does.
@@ -49,6 +57,15 @@ std::size_t utf8_size(QStringView in)
     std::size_t size = 0;
     each_utf8(in, [&](char) { ++size; });
     return size;
+}
+
+// What an event tells of the inserted or removed `part`: all of it, or its first told_limit
+// bytes, cut where a character starts.
+QString told(std::string_view part)
+{
+    if (part.size() > told_limit)
+        part = part.substr(0, present::char_start(part, told_limit));
+    return QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size()));
 }
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -348,7 +365,7 @@ void EntryBox::replace_utf8(std::size_t from, std::size_t to, std::string insert
     // What the edit removes, for an assistive tool that listens and for Undo: the core may change
     // its text in place, so it is read now.
     if (QAccessible::isActive())
-        m_removed = QString::fromUtf8(m_text.data() + from, static_cast<qsizetype>(to - from));
+        m_removed = told(m_text.substr(from, to - from));
     std::string removed(m_text.substr(from, to - from));
     const std::size_t added = inserted.size();
     const std::uint64_t before = m_revision;
@@ -719,7 +736,7 @@ void EntryBox::tell_tools(const std::optional<Edit>& edit, bool text_changed, bo
         return;
     }
     if (m_tools_told_at_focus && !hasFocus()) {
-        m_heard = text();
+        m_heard = m_text.size() <= heard_limit ? text() : QString();
         m_heard_valid = true;
         m_told_caret = cursorPosition();
         return;
@@ -727,8 +744,7 @@ void EntryBox::tell_tools(const std::optional<Edit>& edit, bool text_changed, bo
     if (text_changed) {
         if (edit && m_heard_valid) {
             const int at = units(m_text.substr(0, edit->from));
-            const std::string_view part = m_text.substr(edit->from, edit->inserted);
-            const QString inserted = QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size()));
+            const QString inserted = told(m_text.substr(edit->from, edit->inserted));
             if (!m_removed.isEmpty()) {
                 QAccessibleTextRemoveEvent removed(this, at, m_removed);
                 notify(removed);
@@ -738,7 +754,7 @@ void EntryBox::tell_tools(const std::optional<Edit>& edit, bool text_changed, bo
                 notify(added);
             }
         } else {
-            QAccessibleTextUpdateEvent updated(this, 0, m_heard_valid ? m_heard : QString(), text());
+            QAccessibleTextUpdateEvent updated(this, 0, m_heard_valid ? m_heard : QString(), told(m_text));
             notify(updated);
         }
         // The text as the tool heard it, for the next change that the box did not make itself;

@@ -1,20 +1,40 @@
 #include "selection.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 #include <utility>
 
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QtGui/private/qinternalmimedata_p.h>
 
 #include <xcb/xcb.h>
 
 #include "present/utf8.h"
+
+namespace QtWaylandClient {
+
+// Qt 6.4's interface of a Wayland data offer, as its private header qwaylanddataoffer_p.h
+// declares it (Debian ships no headers of Qt's Wayland client).
+class QWaylandAbstractDataOffer {
+public:
+    virtual void startReceiving(const QString& mimeType, int fd) = 0;
+    virtual QMimeData* mimeData() = 0;
+    virtual ~QWaylandAbstractDataOffer() = default;
+};
+
+} // namespace QtWaylandClient
 
 namespace {
 
@@ -74,6 +94,42 @@ void make_utf8(std::string& text, bool latin1)
     text = std::move(made);
 }
 
+// Qt's Wayland clipboard reads the owner's pipe on the UI thread, and waits a second each time
+// for an owner that never writes. Here the pipe is handed to the owner through Qt's own offer of
+// the clipboard, and read through the event loop. Qt gives that offer out nowhere (Debian ships
+// no headers of Qt's Wayland client, and does not export its data device): it is the first
+// member of Qt's clipboard data, QWaylandMimeData, and it is taken from there only where the
+// running Qt is the one that the program was built with, of the 6.4 series whose headers lay it
+// out so, and both objects are of the types that Qt makes there; otherwise the clipboard is read
+// Qt's way. (A data device of the program's own gets offers of its own, but weston and wlroots
+// write only for the offer that they made last, which is Qt's.)
+QtWaylandClient::QWaylandAbstractDataOffer* offer_behind(const QMimeData* data)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    if (!data || std::strcmp(qVersion(), QT_VERSION_STR) != 0
+        || std::strcmp(typeid(*data).name(), "N15QtWaylandClient16QWaylandMimeDataE") != 0)
+        return nullptr;
+    QtWaylandClient::QWaylandAbstractDataOffer* offer = nullptr;
+    std::memcpy(&offer, reinterpret_cast<const char*>(data) + sizeof(QInternalMimeData), sizeof offer);
+    if (!offer)
+        return nullptr;
+    const char* type = typeid(*offer).name();
+    if (std::strcmp(type, "N15QtWaylandClient17QWaylandDataOfferE") != 0
+        && std::strcmp(type, "N15QtWaylandClient32QWaylandPrimarySelectionOfferV1E") != 0)
+        return nullptr;
+    return offer;
+#else
+    (void)data;
+    return nullptr;
+#endif
+}
+
+// How much of a property is read at a time: the server copies each piece into a reply of its
+// own, which lives only until it is appended.
+constexpr std::uint32_t piece = 1 << 18;
+
+enum class Read { Text, Increment, TooLarge, Failed };
+
 } // namespace
 
 struct SelectionReader::X {
@@ -88,6 +144,8 @@ struct SelectionReader::X {
     xcb_atom_t selection { XCB_NONE }, target { XCB_NONE };
     bool incremental { false };
     std::string text;
+    // The size of a text that did not fit in the memory left.
+    std::size_t too_large { 0 };
 
     ~X()
     {
@@ -117,7 +175,73 @@ struct SelectionReader::X {
         }
         window = XCB_NONE;
         incremental = false;
+        too_large = 0;
         std::string().swap(text);
+    }
+
+    // Reads the property that the owner filled into `text`, a piece at a time, so that the
+    // server's reply is never a second copy of a long text; then deletes it, which tells an
+    // owner that sends increments to send the next one. `ended`: an increment of no bytes, the
+    // end of the text.
+    Read read_property(bool& ended)
+    {
+        std::uint32_t offset = 0; // in units of 4 bytes, as the server counts
+        std::size_t got = 0;
+        for (;;) {
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(connection,
+                xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, offset, piece / 4),
+                nullptr);
+            const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> held(reply, &std::free);
+            if (!reply)
+                return Read::Failed;
+            if (reply->type == incr) {
+                // The owner sends the pieces, and has said how many bytes at least they come to;
+                // the room for them is had at once.
+                xcb_delete_property(connection, window, property);
+                incremental = true;
+                if (xcb_get_property_value_length(reply) >= 4) {
+                    std::uint32_t size = 0;
+                    std::memcpy(&size, xcb_get_property_value(reply), 4);
+                    if (!room_for(size))
+                        return Read::TooLarge;
+                }
+                return Read::Increment;
+            }
+            const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply));
+            if (offset == 0 && !room_for(text.size() + length + reply->bytes_after))
+                return Read::TooLarge;
+            try {
+                text.append(static_cast<const char*>(xcb_get_property_value(reply)), length);
+            } catch (const std::bad_alloc&) {
+                too_large = text.size() + length + reply->bytes_after;
+                return Read::TooLarge;
+            }
+            got += length;
+            if (reply->bytes_after == 0 || length == 0)
+                break;
+            offset += static_cast<std::uint32_t>(length / 4);
+        }
+        xcb_delete_property(connection, window, property);
+        ended = got == 0;
+        return Read::Text;
+    }
+
+    // Room in `text` for `size` bytes in all, had now; false (and too_large set) where there is
+    // none. Increments beyond what the owner announced grow it by half at a time.
+    bool room_for(std::size_t size)
+    {
+        if (size <= text.capacity())
+            return true;
+        for (const std::size_t ask : { std::max(size, text.capacity() + text.capacity() / 2), size }) {
+            try {
+                text.reserve(ask);
+                return true;
+            } catch (const std::bad_alloc&) {
+            } catch (const std::length_error&) {
+            }
+        }
+        too_large = size;
+        return false;
     }
 
     void convert(xcb_atom_t to)
@@ -129,6 +253,27 @@ struct SelectionReader::X {
     }
 };
 
+// A Wayland read under way: the pipe's end that the owner writes, and the text so far.
+struct SelectionReader::W {
+    int fd { -1 };
+    std::unique_ptr<QSocketNotifier> notifier;
+    QTimer patience;
+    std::string text;
+    bool latin1 { false };
+
+    ~W() { close(); }
+
+    void close()
+    {
+        notifier.reset();
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+        patience.stop();
+        std::string().swap(text);
+    }
+};
+
 SelectionReader& SelectionReader::instance()
 {
     static SelectionReader* reader = new SelectionReader; // lives until the process ends
@@ -137,6 +282,16 @@ SelectionReader& SelectionReader::instance()
 
 SelectionReader::SelectionReader()
 {
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        m_w = std::make_unique<W>();
+        m_w->patience.setSingleShot(true);
+        m_w->patience.setInterval(owner_patience);
+        connect(&m_w->patience, &QTimer::timeout, this, [this] {
+            m_w->close();
+            finish({});
+        });
+        return;
+    }
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     auto x = std::make_unique<X>();
@@ -200,48 +355,21 @@ SelectionReader::SelectionReader()
             Result result;
             if (answered && !finished) {
                 // The property holds the text, an increment of it, or the end of an increment.
-                xcb_get_property_reply_t* reply = xcb_get_property_reply(x_->connection,
-                    xcb_get_property(x_->connection, 1, x_->window, x_->property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                        UINT32_MAX / 4),
-                    nullptr);
-                const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> got(reply, &std::free);
-                if (!reply) {
+                bool ended = false;
+                const Read read = x_->read_property(ended);
+                if (read == Read::Failed) {
                     finished = true;
-                } else if (reply->type == x_->incr) {
-                    // The property is deleted: the owner sends the pieces, and has said how many
-                    // bytes at least they come to; the room for them is had at once.
-                    x_->incremental = true;
-                    if (xcb_get_property_value_length(reply) >= 4) {
-                        std::uint32_t size = 0;
-                        std::memcpy(&size, xcb_get_property_value(reply), 4);
-                        try {
-                            x_->text.reserve(size);
-                        } catch (const std::bad_alloc&) {
-                            result.too_large = size;
-                            finished = true;
-                        } catch (const std::length_error&) {
-                            result.too_large = size;
-                            finished = true;
-                        }
-                    }
-                } else {
-                    const int length = xcb_get_property_value_length(reply);
+                } else if (read == Read::TooLarge) {
+                    result.too_large = x_->too_large;
+                    finished = true;
+                } else if (read == Read::Text && (!x_->incremental || ended)) {
                     try {
-                        x_->text.append(static_cast<const char*>(xcb_get_property_value(reply)),
-                            static_cast<std::size_t>(length));
+                        make_utf8(x_->text, x_->target == XCB_ATOM_STRING);
+                        result.text = std::move(x_->text);
                     } catch (const std::bad_alloc&) {
-                        result.too_large = x_->text.size() + static_cast<std::size_t>(length);
-                        finished = true;
+                        result.too_large = x_->text.size();
                     }
-                    if (!finished && (!x_->incremental || length == 0)) {
-                        try {
-                            make_utf8(x_->text, x_->target == XCB_ATOM_STRING);
-                            result.text = std::move(x_->text);
-                        } catch (const std::bad_alloc&) {
-                            result.too_large = x_->text.size();
-                        }
-                        finished = true;
-                    }
+                    finished = true;
                 }
                 xcb_flush(x_->connection);
             }
@@ -260,6 +388,72 @@ SelectionReader::SelectionReader()
     });
 }
 
+// Hands the owner a pipe through Qt's offer; false where there is no offer to be had this way.
+bool SelectionReader::request_wayland(QClipboard::Mode mode)
+{
+    W& w = *m_w;
+    w.close();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode); // Qt's offer, not read yet
+    QtWaylandClient::QWaylandAbstractDataOffer* offer = offer_behind(data);
+    if (!offer)
+        return false;
+    const QStringList types = data->formats();
+    QString type;
+    for (const char* wanted : { "text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "TEXT", "STRING" })
+        if (type.isEmpty() && types.contains(QLatin1String(wanted)))
+            type = QLatin1String(wanted);
+    int ends[2] = { -1, -1 };
+    if (type.isEmpty() || pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        QMetaObject::invokeMethod(this, [this] { finish({}); }, Qt::QueuedConnection);
+        return true;
+    }
+    offer->startReceiving(type, ends[1]); // sent, with its own copy of the pipe's end
+    ::close(ends[1]);
+    w.fd = ends[0];
+    w.latin1 = type == QLatin1String("STRING");
+    w.notifier = std::make_unique<QSocketNotifier>(w.fd, QSocketNotifier::Read);
+    connect(w.notifier.get(), &QSocketNotifier::activated, this, [this] { read_wayland(); });
+    w.patience.start();
+    return true;
+}
+
+// Reads what the owner has written to the pipe so far; at its end the text is done.
+void SelectionReader::read_wayland()
+{
+    W& w = *m_w;
+    char chunk[64 * 1024];
+    Result result;
+    for (;;) {
+        const ssize_t got = ::read(w.fd, chunk, sizeof chunk);
+        if (got > 0) {
+            try {
+                w.text.append(chunk, static_cast<std::size_t>(got));
+            } catch (const std::bad_alloc&) {
+                result.too_large = w.text.size() + static_cast<std::size_t>(got);
+                break;
+            }
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            w.patience.start(); // the owner is writing: it has another while
+            return;
+        }
+        if (got == 0) {
+            try {
+                make_utf8(w.text, w.latin1);
+                result.text = std::move(w.text);
+            } catch (const std::bad_alloc&) {
+                result.too_large = w.text.size();
+            }
+        }
+        break;
+    }
+    w.close();
+    finish(std::move(result));
+}
+
 SelectionReader::~SelectionReader() = default;
 
 bool SelectionReader::pending() const { return m_pending; }
@@ -268,6 +462,8 @@ void SelectionReader::request(QClipboard::Mode mode, Done done)
 {
     m_done = std::move(done);
     m_pending = true;
+    if (m_w && request_wayland(mode))
+        return;
     if (!m_x) {
         // Qt's clipboard, which waits in its own way; the answer still comes from the loop.
         QMetaObject::invokeMethod(this, [this, mode] {

@@ -7,8 +7,9 @@
 // meanwhile. An owner that says nothing for half a second is given up on, and its text, should
 // it come later, is not used. The text arrives as UTF-8, as the core keeps it, in one copy.
 //
-// Off X11 (on Wayland) or where no connection of its own can be had, Qt's clipboard is read
-// instead, in its own way.
+// On Wayland the owner is handed a pipe through Qt's offer of the clipboard or the selection, and
+// the pipe is read through the event loop in the same way. Where neither can be had, Qt's
+// clipboard is read instead, in its own way.
 
 #include <functional>
 #include <memory>
@@ -47,6 +48,10 @@ private:
     SelectionReader();
     struct X;
     std::unique_ptr<X> m_x;
+    struct W;
+    std::unique_ptr<W> m_w;
+    bool request_wayland(QClipboard::Mode mode);
+    void read_wayland();
     Done m_done;
     bool m_pending { false };
     void finish(Result result);

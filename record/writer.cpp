@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
 #include "record/store.h"
 
@@ -14,13 +15,16 @@ Writer::Writer(std::string path)
 
 Writer::~Writer()
 {
+    bool no_thread = false;
     {
         std::lock_guard lock(m_mutex);
         // Drills that came before the store was opened are written all the same.
-        if (!m_thread.joinable() && !m_queue.empty())
-            m_thread = std::thread([this] { run(); });
+        if (!m_thread.joinable() && !m_queue.empty() && !m_no_thread)
+            no_thread = !start_thread();
         m_stop = true;
     }
+    if (no_thread)
+        fail(m_no_thread_why);
     m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
@@ -28,10 +32,26 @@ Writer::~Writer()
 
 void Writer::start()
 {
-    std::lock_guard lock(m_mutex);
-    if (m_thread.joinable() || m_stop)
-        return;
-    m_thread = std::thread([this] { run(); });
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_thread.joinable() || m_stop || m_no_thread || start_thread())
+            return;
+    }
+    fail(m_no_thread_why);
+}
+
+bool Writer::start_thread()
+{
+    try {
+        m_thread = std::thread([this] { run(); });
+        return true;
+    } catch (const std::system_error& error) {
+        // No thread can be had (too little memory, or the limit of threads reached): nothing is
+        // written this session, and the drills stay in memory, as where the disk is full.
+        m_no_thread = true;
+        m_no_thread_why = std::string("no thread could be started for it: ") + error.code().message();
+        return false;
+    }
 }
 
 void Writer::submit(Drill drill)

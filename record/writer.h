@@ -4,8 +4,9 @@
 // The database is opened on that thread once start() is called (the front-end calls it after
 // the window's first paint). A drill that cannot be written (no such folder can be made, the
 // disk is full, the file is not Numora's or is newer) stays in memory for the session, and the
-// reason is printed once, as one line on stderr. The destructor writes what is queued, then
-// ends the thread: the program waits for its last drill before it exits.
+// reason is printed once, as one line on stderr; so is it where no thread can be had for the
+// writer. The destructor writes what is queued, then ends the thread: the program waits for its
+// last drill before it exits.
 
 #include <condition_variable>
 #include <deque>
@@ -42,6 +43,8 @@ public:
 private:
     void run();
     void fail(const std::string& why);
+    // Starts the thread, with the mutex held; false (and why, for fail()) where none can be had.
+    bool start_thread();
 
     std::string m_path;
     mutable std::mutex m_mutex;
@@ -51,6 +54,8 @@ private:
     std::string m_trouble;
     bool m_busy { false };
     bool m_stop { false };
+    bool m_no_thread { false };
+    std::string m_no_thread_why;
     std::thread m_thread;
 };
 

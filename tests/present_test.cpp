@@ -163,6 +163,24 @@ TEST(look, general_alignment_puts_numbers_right)
     for (const auto& c : cases)
         EXPECT_EQ(present::cell_alignment(rt::CellAlign::General, c.text), (present::TextAlign { c.h, VAlign::Centre }))
             << '"' << c.text << '"';
+    // A long text is read by blocks of digits first: what lies in, between and after the blocks
+    // counts the same.
+    const std::string digits(1000, '7');
+    const struct {
+        const char* name;
+        std::string text;
+        HAlign h;
+    } long_cases[] = {
+        { "digits", digits, HAlign::Right },
+        { "digits and a point after the blocks", digits + ".5", HAlign::Right },
+        { "a point inside a block", digits.substr(0, 300) + "." + digits.substr(0, 300), HAlign::Right },
+        { "two points in different blocks", digits.substr(0, 300) + "." + digits + "." + "1", HAlign::Left },
+        { "a letter inside a block", digits.substr(0, 100) + "a" + digits, HAlign::Left },
+        { "a letter at the end", digits + "x", HAlign::Left },
+        { "a blank inside", digits + " " + digits, HAlign::Left },
+    };
+    for (const auto& c : long_cases)
+        EXPECT_EQ(present::cell_alignment(rt::CellAlign::General, c.text), (present::TextAlign { c.h, VAlign::Centre })) << c.name;
     // Every other alignment is what it says, whatever the text.
     EXPECT_EQ(present::cell_alignment(rt::CellAlign::CenterCenter, "7"), (present::TextAlign { HAlign::Centre, VAlign::Centre }));
     EXPECT_EQ(present::cell_alignment(rt::CellAlign::RightBottom, "x"), (present::TextAlign { HAlign::Right, VAlign::Bottom }));

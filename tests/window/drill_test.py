@@ -334,20 +334,27 @@ def paste_is_mirrored_into_the_cell(numora):
 
 def long_paste_is_judged_whole(numora):
     # 32,767 zeros, the most that a Qt entry box takes by default, and the right sum after them:
-    # the whole text must arrive, and be judged right.
+    # the whole text must arrive, and be judged right. A screen reader is told the start of it in
+    # the text-inserted event, and reads all of it through the text interface.
     numora.start_drill()
     text = "0" * 32767 + str(int(numora.cell(0, 1)) + int(numora.cell(1, 0)))
+    heard = Heard("object:text-changed:insert")
     clipboard = paste(numora, text)
     try:
         wait_for(lambda: len(numora.entry_text()) == len(text),
                  lambda: f"the entry box to hold all {len(text)} characters (it holds {len(numora.entry_text())})")
         check(numora.entry_text() == text and numora.cell(1, 1) == text, "the pasted text is not the one copied")
+        check(numora.entry.queryText().getText(32760, -1) == text[32760:], "the end of the text reads otherwise")
+        heard.pump_until(lambda events: any(e.source.getRoleName() == "text" for e in events), "the inserted text's event")
+        told = [e.any_data for e in heard.events if e.source.getRoleName() == "text"]
+        check(told == [text[:4096]], f"the event told {[len(t) for t in told]} characters, not the first 4096")
         numora.key("Return")
         wait_for(lambda: has_state(numora.table.getAccessibleAt(1, 2), pyatspi.STATE_SELECTED),
                  "the right answer to move the cursor on")
         check(numora.cell(1, 1) == text, "the answered cell does not keep the pasted text")
         check(not showing(numora.sign), "the warning sign shows after the right answer")
     finally:
+        heard.close()
         clipboard.terminate()
         clipboard.wait()
 

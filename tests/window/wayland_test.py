@@ -21,6 +21,11 @@ Cases:
                        status 0, having printed nothing.
   compositor_lost      weston's headless backend, killed once the window shows: the program ends
                        within 1 s with one line naming the Wayland display, and status 1.
+  clipboard_in_nested_weston OWNER
+                       weston's X11 backend as above; OWNER is wayland_owner, a clipboard owner
+                       of the test's own: one that never writes holds nothing up (Ctrl+V, then a
+                       digit, which shows within 1.5 s), and one that answers has its text pasted
+                       and judged right.
 """
 
 import os
@@ -315,12 +320,93 @@ def progress_in_nested_weston(program):
         weston.stop()
 
 
-CASES = {case.__name__: case for case in [headless_window, drill_in_nested_weston, compositor_lost, progress_in_nested_weston]}
+def owner(program, weston, serial, argument):
+    """The test's own clipboard owner (wayland_owner), once the compositor has its selection."""
+    process = subprocess.Popen([program, str(serial), argument], env=weston.env, stdout=subprocess.PIPE, text=True)
+    if process.stdout.readline().strip() != "owned":
+        process.wait()
+        raise Failure(f"the clipboard owner did not take the clipboard (status {process.returncode})")
+    return process
+
+
+def clipboard_in_nested_weston(program):
+    """A clipboard owner that never writes holds nothing up: Ctrl+V, then a digit, and the digit
+    shows with no freeze; then an owner that answers, and its text is pasted and judged."""
+    import pyatspi
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "stress"))
+    import sheet_reader
+    from waiting import figure
+
+    owner_program = sys.argv[3]
+    weston = Weston("x11-backend.so", f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}", "--output-count=1")
+    owners = []
+    try:
+        numora = Numora(program, weston)
+        try:
+            cx, cy, _, _ = check_window(numora)
+            ox, oy = x_window_origin("Weston Compositor")
+            xdotool("mousemove", "--sync", str(ox), str(oy))
+            xdotool("mousemove", "--sync", str(ox + OUTPUT[0] - 1), str(oy + OUTPUT[1] - 1))
+            app = sheet_reader.application()
+            found = {}
+            wait_for(lambda: found.setdefault("Start", sheet_reader.find(
+                app, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Start")), "the Start button")
+            wait_for(lambda: found["Start"].getState().contains(pyatspi.STATE_FOCUSED), "Start to have the focus")
+            xdotool("key", "Return")
+            sheet = sheet_reader.Sheet(app)
+            wait_for(lambda: sheet.current() == (1, 1) and all(
+                len(sheet.text(0, c)) == 1 for c in range(1, COLUMNS + 1)), "a drill to start")
+            entry = sheet_reader.find(app, lambda n: n.getRole() == pyatspi.ROLE_TEXT and n.name == "Ans.")
+
+            def typed():
+                if numora.process.poll() is not None:
+                    raise Failure(f"the program ended with status {numora.process.returncode}: {numora.stderr()}")
+                return entry.queryText().getText(0, -1)
+
+            owners.append(owner(owner_program, weston, 1, "--silent"))
+            began = time.monotonic()
+            xdotool("key", "--delay", "20", "ctrl+v", "4")
+            wait_for(lambda: typed() == "4", lambda: f"the digit after the paste, the entry box reads {typed()!r}")
+            waited = time.monotonic() - began
+            figure("wayland_paste_hung_owner_to_digit_ms", waited * 1000)
+            # The digit waits behind the paste, which is given up on after half a second; Qt's
+            # own read held the window a second for each of its reads.
+            if waited > 1.5:
+                raise Failure(f"the digit after a paste from a silent owner took {waited:.2f} s")
+            owners.pop().kill()
+
+            answer = str(sheet.expected(1, 1))
+            owners.append(owner(owner_program, weston, 2, answer))
+            xdotool("key", "--delay", "20", "BackSpace", "ctrl+v")
+            wait_for(lambda: typed() == answer, lambda: f"the pasted {answer!r}, the entry box reads {typed()!r}")
+            xdotool("key", "Return")
+            wait_for(lambda: sheet.current() == (1, 2), lambda: f"the pasted answer judged right, the cursor is on {sheet.current()}")
+            xdotool("mousemove", "--sync", str(ox + cx + EXIT_CENTRE[0]), str(oy + cy + EXIT_CENTRE[1]), "click", "1")
+            try:
+                status = numora.process.wait(PATIENCE)
+            except subprocess.TimeoutExpired:
+                raise Failure("the program did not end after a click on Exit")
+            if status != 0:
+                raise Failure(f"the program ended with status {status}:\n{numora.stderr()}")
+            check_silent(numora)
+            print(f"clipboard on weston: the digit {waited * 1000:.0f} ms after a paste from a silent owner; "
+                  f"{answer} pasted from an owner that answers and judged right; status 0")
+        finally:
+            numora.stop()
+    finally:
+        for process in owners:
+            process.kill()
+            process.wait()
+        weston.stop()
+
+
+CASES = {case.__name__: case for case in [headless_window, drill_in_nested_weston, compositor_lost, progress_in_nested_weston,
+                                          clipboard_in_nested_weston]}
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
-        print(f"usage: {sys.argv[0]} PROGRAM {{{','.join(CASES)}}}", file=sys.stderr)
+    if len(sys.argv) not in (3, 4) or sys.argv[2] not in CASES or (sys.argv[2] == "clipboard_in_nested_weston") != (len(sys.argv) == 4):
+        print(f"usage: {sys.argv[0]} PROGRAM {{{','.join(CASES)}}} (clipboard_in_nested_weston: OWNER)", file=sys.stderr)
         return 2
     try:
         CASES[sys.argv[2]](sys.argv[1])
