@@ -191,7 +191,12 @@ const progressPage = {
             const db = request.result;
             const transaction = db.transaction('drill', 'readwrite');
             transaction.objectStore('drill').clear();
-            transaction.oncomplete = () => { db.close(); progressPage.refresh(); };
+            transaction.oncomplete = () => {
+                db.close();
+                // The drill page's narration compares no sheet with a forgotten one.
+                if (typeof BroadcastChannel === 'function') new BroadcastChannel('numora-record').postMessage('forgotten');
+                progressPage.refresh();
+            };
         };
     },
 
