@@ -3,13 +3,13 @@
 // What a player who hears the window rather than sees it is told after each event: short by
 // default, full on request (present/words.h has every word). After a right answer, the next task
 // alone ("4 plus 7"), its row first where the row changes ("Row 2. 5 plus 3"); a wrong answer or
-// a refused key by the warning sign's meaning; Start, the end of the sheet, Stop and a change of
-// length in one short sentence each, the end of a sheet with its comparison with the best time
-// of its length before it ("Sheet done in 47 seconds. Your best on Short: 41."); a cell clicked, or given back by the focus, in full. The
-// words come from the facts that the event stated (rt::Fact), not from comparing the window
-// before and after. It is accessibility information only: nothing here is drawn. A front-end
-// hands each record of the form to one Narrator and gives the words to its platform's screen
-// reader (a message on the focused object, a live region).
+// a refused key by the warning sign's meaning; Start, Stop and a change of length in one short
+// sentence each; the end of the sheet with its time and the best time of its length before it
+// ("Sheet done in 47 seconds. Your best on Short: 41."); a cell clicked, or given back by the
+// focus, in full. The words come from the facts that the event stated (rt::Fact), not from
+// comparing the window before and after. It is accessibility information only: nothing here is
+// drawn. A front-end hands each record of the form to one Narrator and gives the words to its
+// platform's screen reader (a message on the focused object, a live region).
 
 #include <cstdint>
 #include <map>

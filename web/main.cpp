@@ -97,7 +97,7 @@ EMSCRIPTEN_KEEPALIVE void numora_record_read(int short_best, int middle_best, in
     if (!numora)
         return;
     present::BestTimes best;
-    for (const auto [rows, seconds] : { std::pair { 3, short_best }, { 5, middle_best }, { 10, long_best } })
+    for (const auto& [rows, seconds] : { std::pair { 3, short_best }, { 5, middle_best }, { 10, long_best } })
         if (seconds >= 0)
             best[rows] = seconds;
     numora->window.record_read(best);

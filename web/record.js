@@ -22,8 +22,8 @@ const record = {
     // session's sheets; and of this session's sheets alone.
     best: null,
     session: {},
-    told: () => {}, // hands record.best to the core (window.js)
-    forgot: () => {}, // tells the core that the record was emptied (window.js)
+    told: () => core.recordRead(), // hands record.best to the core (window.js)
+    forgot: () => core.recordForgotten(), // tells the core that the record was emptied
 
     fail(why, drills) {
         record.kept.push(...drills);

@@ -49,8 +49,6 @@ Object.assign(core, {
     }),
     recordForgotten: core.guarded(() => Module._numora_record_forgotten()),
 });
-record.told = core.recordRead;
-record.forgot = core.recordForgotten;
 
 // The open window: one entry per control, in the core's order of creation.
 const page = {

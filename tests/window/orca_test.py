@@ -553,8 +553,8 @@ def sheet_done_with_the_best_before(reader, numora):
     """The end of a short sheet is told with the best short sheet before it: the record's, read
     here with Python's sqlite3, and then the first sheet's. Only spoken: no label shows it."""
     import sqlite3
-    with sqlite3.connect(numora.record) as db:
-        best = db.execute("SELECT min(seconds) FROM drill WHERE done AND rows = 3").fetchone()[0]
+    with contextlib.closing(sqlite3.connect(numora.record)) as db:
+        (best,), = db.execute("SELECT min(seconds) FROM drill WHERE done AND rows = 3").fetchall()
     check(best is not None, "the fixture has no done short sheet")
 
     def comparison(best, seconds):
@@ -570,6 +570,10 @@ def sheet_done_with_the_best_before(reader, numora):
     key("Return")
     wait_for(lambda: numora.cell(1, 1) == "", "Start to wipe the sheet")
     reader.wait_said(mark, numora.task_in_row(1, 1))
+    # Start leaves the first cell's old answer in the entry box.
+    entry = numora.find("text", "Ans.")
+    key(*["BackSpace"] * len(entry.queryText().getText(0, -1)))
+    wait_for(lambda: entry.queryText().getText(0, -1) == "", "the entry box to be emptied")
     mark, second = type_short_sheet(reader, numora, at_least=best + 1)
     reader.wait_said(mark, f"Sheet done in {second} seconds. Your best on Short: {best}.")
     shown = [label.name for label in labels(numora)]
