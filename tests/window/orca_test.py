@@ -373,18 +373,27 @@ def change_of_length(reader, numora):
     reader.wait_said(mark, "Sheet of 5 rows.")
 
 
-def type_short_sheet(reader, numora, at_least=1):
+def type_short_sheet(reader, numora, at_least=1, by_answer=False):
     """Types the short sheet that was started, a row at a time as a player who listens does: the
     next row is typed once the program took this one and Orca has spoken what it had to say, so
     the narration never falls a sheet behind; the last row once the clock shows `at_least`
-    seconds. Returns the time before the last row and the seconds shown at the end, once Orca
-    said "Sheet done in" them."""
+    seconds. `by_answer`: each answer once the program took the one before. Returns the time
+    before the last row and the seconds shown at the end, once Orca said "Sheet done in" them."""
+    reader.wait_quiet()
     for r in range(1, 4):
         if r == 3:
             wait_for(lambda: int(seconds_shown(numora) or 0) >= at_least,
                      f"the clock to show {at_least} s at least", PATIENCE + at_least)
             mark = reader.mark()
-        key(*[k for c in range(1, 11) for k in [*str(numora.sum(r, c)), "Return"]])
+        if by_answer:
+            for c in range(1, 11):
+                key(*str(numora.sum(r, c)), "Return")
+                if (r, c) != (3, 10):
+                    taken = numora.table.getAccessibleAt(r + c // 10, c % 10 + 1)
+                    wait_for(lambda: taken.getState().contains(pyatspi.STATE_SELECTED),
+                             f"the answer in row {r}, column {c} to be taken")
+        else:
+            key(*[k for c in range(1, 11) for k in [*str(numora.sum(r, c)), "Return"]])
         if r < 3:
             current = numora.table.getAccessibleAt(r + 1, 1)
             wait_for(lambda: current.getState().contains(pyatspi.STATE_SELECTED), f"row {r + 1} to be current")
@@ -561,7 +570,7 @@ def sheet_done_with_the_best_before(reader, numora):
         return f"A new best on Short: the best was {best}." if seconds < best else f"Your best on Short: {best}."
 
     numora.start(reader)
-    mark, first = type_short_sheet(reader, numora)
+    mark, first = type_short_sheet(reader, numora, by_answer=True)
     reader.wait_said(mark, f"Sheet done in {first} {'second' if first == 1 else 'seconds'}. {comparison(best, first)}")
     # A second sheet, slower than every one before it.
     best = min(best, first)
@@ -574,7 +583,7 @@ def sheet_done_with_the_best_before(reader, numora):
     entry = numora.find("text", "Ans.")
     key(*["BackSpace"] * len(entry.queryText().getText(0, -1)))
     wait_for(lambda: entry.queryText().getText(0, -1) == "", "the entry box to be emptied")
-    mark, second = type_short_sheet(reader, numora, at_least=best + 1)
+    mark, second = type_short_sheet(reader, numora, at_least=best + 1, by_answer=True)
     reader.wait_said(mark, f"Sheet done in {second} seconds. Your best on Short: {best}.")
     shown = [label.name for label in labels(numora)]
     check(not any("best" in name for name in shown), f"the window shows the comparison: {shown}")
