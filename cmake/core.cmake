@@ -87,5 +87,7 @@ add_library(numora_progress STATIC
     ${NUMORA_ROOT}/progress/words.cpp
 )
 add_library(numora::progress ALIAS numora_progress)
-target_link_libraries(numora_progress PUBLIC numora::record)
+# The words it shares with the narration (the lengths' names, the comparison with the best) are
+# the presentation layer's.
+target_link_libraries(numora_progress PUBLIC numora::record numora::present)
 numora_warnings(numora_progress)

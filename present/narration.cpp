@@ -1,5 +1,6 @@
 #include "narration.h"
 
+#include <optional>
 #include <vector>
 
 #include "accessible.h"
@@ -34,6 +35,14 @@ Narration Narrator::narrate(const rt::Update& update)
     narration.alerted = !m_alert.empty() && (update.fact(rt::FactKind::Refused) || (answered && !answered->right));
     m_focus = m_form.focused();
     return narration;
+}
+
+void Narrator::record_read(const BestTimes& best)
+{
+    m_record_read = true;
+    for (const auto& [rows, seconds] : best)
+        if (const auto known = m_best.find(rows); known == m_best.end() || seconds < known->second)
+            m_best[rows] = seconds;
 }
 
 void Narrator::tell_next_task(std::vector<std::string>& said)
@@ -74,7 +83,19 @@ std::string Narrator::words_for(const rt::Update& update)
         }
         if (const rt::Fact* done = update.fact(rt::FactKind::SheetDone)) {
             m_told_row = -1;
-            return sentences({ "sheet done in " + count_of(done->seconds, "second") });
+            std::string words = sentences({ "sheet done in " + count_of(done->seconds, "second") });
+            // Compared with the best before this sheet, which then counts among them.
+            const std::int32_t rows = sheet.Rows() - sheet.FixedRows();
+            const auto best = m_best.find(rows);
+            std::optional<std::int32_t> before;
+            if (best != m_best.end())
+                before = best->second;
+            if (m_record_read)
+                if (const std::string comparison = best_comparison(rows, before, done->seconds); !comparison.empty())
+                    words += " " + comparison;
+            if (!before || done->seconds < *before)
+                m_best[rows] = done->seconds;
+            return words;
         }
         tell_next_task(said);
         return sentences(said);

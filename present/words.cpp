@@ -55,6 +55,30 @@ std::string count_of(std::int32_t number, const char* unit)
     return std::to_string(number) + " " + unit + (number == 1 ? "" : "s");
 }
 
+const char* length_name(std::int32_t rows)
+{
+    switch (rows) {
+    case 3:
+        return "Short";
+    case 5:
+        return "Middle";
+    case 10:
+        return "Long";
+    default:
+        return "";
+    }
+}
+
+std::string best_comparison(std::int32_t rows, std::optional<std::int32_t> best, std::int32_t seconds)
+{
+    const std::string length = length_name(rows);
+    if (!best || length.empty())
+        return {};
+    if (seconds < *best)
+        return "A new best on " + length + ": the best was " + std::to_string(*best) + ".";
+    return "Your best on " + length + ": " + std::to_string(*best) + ".";
+}
+
 std::string sentences(const std::vector<std::string>& parts)
 {
     std::string text;

@@ -8,6 +8,7 @@
 // the sheet are described by, which a screen reader's "where am I" reads.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ std::string current_description(const rt::FlexGrid& grid);
 
 // "1 second", "3 seconds", "5 rows".
 std::string count_of(std::int32_t number, const char* unit);
+
+// "Short", "Middle", "Long": the drill window's own words for a sheet of 3, 5 or 10 answer rows;
+// empty for any other count.
+const char* length_name(std::int32_t rows);
+// What the end of a sheet of `rows` answer rows adds to its narration, compared with `best`, the
+// fastest done sheet of that length before it: "Your best on Short: 41." or, where the sheet
+// beat it, "A new best on Short: the best was 41."; empty for the first done sheet of its length.
+std::string best_comparison(std::int32_t rows, std::optional<std::int32_t> best, std::int32_t seconds);
 
 // Sentences, each begun with a capital and ended with a full stop, one space apart; empty parts
 // are left out.

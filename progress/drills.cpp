@@ -1,19 +1,10 @@
 #include "progress/drills.h"
 
+#include "present/words.h"
+
 namespace progress {
 
-const char* length_name(Length length)
-{
-    switch (length) {
-    case Length::Short:
-        return "Short";
-    case Length::Middle:
-        return "Middle";
-    case Length::Long:
-        return "Long";
-    }
-    return "";
-}
+const char* length_name(Length length) { return present::length_name(static_cast<std::int32_t>(length)); }
 
 std::optional<Length> length_of_rows(int rows)
 {

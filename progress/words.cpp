@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "present/words.h"
+
 namespace progress {
 
 namespace {
@@ -89,12 +91,7 @@ DrillRow drill_row(const History& history, std::size_t row)
 std::string comparison(const History& before, Length length, int seconds)
 {
     const auto best = before.best(length);
-    if (!best)
-        return {};
-    const int was = before.drills()[*best].seconds;
-    if (seconds < was)
-        return std::string("A new best on ") + length_name(length) + ": the best was " + number(was) + ".";
-    return std::string("Your best on ") + length_name(length) + ": " + number(was) + ".";
+    return present::best_comparison(static_cast<std::int32_t>(length), best ? std::optional(before.drills()[*best].seconds) : std::nullopt, seconds);
 }
 
 } // namespace progress

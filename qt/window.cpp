@@ -75,7 +75,10 @@ Window::Window()
         [path](const std::string& to, const std::string& answers_to) { return progress::export_record(path, to, answers_to); },
         [this, path] {
             m_session.clear();
-            return progress::forget_record(path);
+            auto error = progress::forget_record(path);
+            if (!error && m_narrator)
+                m_narrator->record_forgotten();
+            return error;
         },
     };
     accessible::expose_window(this);
@@ -297,7 +300,11 @@ void Window::update(const rt::Update& update)
     if (taking_focus)
         taking_focus->set_tools_told_at_focus(false);
     m_ticker.schedule(update.next_due);
-    // Said once the focus is where the event left it: the words go to the focused object.
+    // Said once the focus is where the event left it: the words go to the focused object. The
+    // record's best times, read on the record's own thread, reach the narrator before a sheet
+    // ends that is compared with them.
+    if (const auto best = m_record.writer().take_best_times())
+        m_narrator->record_read(*best);
     const present::Narration narration = m_narrator->narrate(update);
     if (narration.sign_renamed)
         for (const rt::Control* control : m_form->controls())

@@ -325,6 +325,15 @@ std::vector<Answer> Store::answers(std::int64_t drill)
     return out;
 }
 
+BestTimes Store::best_times()
+{
+    Statement s(m_db, "SELECT rows, min(seconds) FROM drill WHERE done GROUP BY rows", m_path);
+    BestTimes best;
+    while (s.step())
+        best[static_cast<std::int32_t>(s.integer(0))] = static_cast<std::int32_t>(s.integer(1));
+    return best;
+}
+
 Drill Store::drill(std::int64_t id)
 {
     Drill d;

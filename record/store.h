@@ -8,6 +8,7 @@
 // connection); SQLite's locking lets several windows share the file.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,9 @@ class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The best time of each length: the fewest seconds of a done drill, by its rows (3, 5, 10).
+using BestTimes = std::map<std::int32_t, std::int32_t>;
 
 class Store {
 public:
@@ -43,6 +47,8 @@ public:
     std::vector<Summary> drills();
     // The answer cells of one drill, row by row, with their wrong values.
     std::vector<Answer> answers(std::int64_t drill);
+    // The best time of each length that has a done drill.
+    BestTimes best_times();
     // One whole drill as it was added.
     Drill drill(std::int64_t id);
     // Removes every drill, in one transaction (the file and its schema stay).

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "record/store.h"
 
@@ -87,6 +88,12 @@ std::string Writer::trouble() const
     return m_trouble;
 }
 
+std::optional<BestTimes> Writer::take_best_times()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_best, std::nullopt);
+}
+
 void Writer::fail(const std::string& why)
 {
     std::lock_guard lock(m_mutex);
@@ -107,6 +114,15 @@ void Writer::run()
             store = std::make_unique<Store>(m_path);
         } catch (const std::exception& e) {
             fail(e.what());
+        }
+    }
+    if (store) {
+        // Read apart from the writes: a record that cannot be read only goes unsaid.
+        try {
+            BestTimes best = store->best_times();
+            std::lock_guard lock(m_mutex);
+            m_best = std::move(best);
+        } catch (const std::exception&) {
         }
     }
     std::unique_lock lock(m_mutex);

@@ -5,21 +5,23 @@
 // the window's first paint). A drill that cannot be written (no such folder can be made, the
 // disk is full, the file is not Numora's or is newer) stays in memory for the session, and the
 // reason is printed once, as one line on stderr; so is it where no thread can be had for the
-// writer. The destructor writes what is queued, then ends the thread: the program waits for its
-// last drill before it exits.
+// writer. Once it has opened the database, and before it writes this session's first drill to
+// it, it reads the best time of each length there, which the front-end hands to its narrator.
+// The destructor writes what is queued, then ends the thread: the program waits for its last
+// drill before it exits.
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "record/drill.h"
+#include "record/store.h"
 
 namespace record {
-
-class Store;
 
 class Writer {
 public:
@@ -39,6 +41,10 @@ public:
     std::vector<Drill> kept() const;
     // The line printed about the store's trouble, empty while there was none.
     std::string trouble() const;
+    // The best times of the record before this session, handed out once: by the first call
+    // after the writer read them; none before, after, and where the record could not be read.
+    // It never waits for the database (the window calls it from its own thread).
+    std::optional<BestTimes> take_best_times();
 
 private:
     void run();
@@ -52,6 +58,7 @@ private:
     std::deque<Drill> m_queue;
     std::vector<Drill> m_kept;
     std::string m_trouble;
+    std::optional<BestTimes> m_best;
     bool m_busy { false };
     bool m_stop { false };
     bool m_no_thread { false };

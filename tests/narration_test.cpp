@@ -234,3 +234,65 @@ TEST(narration, the_record_of_an_event)
     EXPECT_EQ(w.host.updates.back().event, rt::Event::Tick);
     EXPECT_EQ(w.host.updates.back().beeps, 0);
 }
+
+// The end of a sheet compared with the best of its length before it: the record's, handed to the
+// narrator once read, and the sheets done since. A record that was never read adds nothing.
+TEST(narration, sheet_done_with_the_best_before)
+{
+    // A Short sheet done in `seconds`: what its last answer says.
+    const auto sheet_in = [](Heard& h, int seconds) {
+        h.start();
+        h.form.advance_time(h.form.now() + seconds * 1000);
+        for (int c = 0; c < 29; ++c)
+            answer_right(h.form);
+        h.heard();
+        answer_right(h.form);
+        return h.heard();
+    };
+    const struct {
+        const char* name;
+        std::function<void(Heard&)> before; // the record read (or not) and the sheets done first
+        std::string said; // at the end of a Short sheet of 47 seconds
+    } cases[] = {
+        { "slower than the record's best", [](Heard& h) { h.host.narrator->record_read({ { 3, 41 }, { 5, 30 } }); },
+            "Sheet done in 47 seconds. Your best on Short: 41." },
+        { "as fast as the best is no new best", [](Heard& h) { h.host.narrator->record_read({ { 3, 47 } }); },
+            "Sheet done in 47 seconds. Your best on Short: 47." },
+        { "a new best", [](Heard& h) { h.host.narrator->record_read({ { 3, 52 } }); },
+            "Sheet done in 47 seconds. A new best on Short: the best was 52." },
+        { "the first done Short sheet: only Middle ones before", [](Heard& h) { h.host.narrator->record_read({ { 5, 30 } }); },
+            "Sheet done in 47 seconds." },
+        { "a record that could not be read, with a sheet done before", [&](Heard& h) { sheet_in(h, 20); },
+            "Sheet done in 47 seconds." },
+        { "an empty record, then a sheet of 50 seconds",
+            [&](Heard& h) {
+                h.host.narrator->record_read({});
+                sheet_in(h, 50);
+            },
+            "Sheet done in 47 seconds. A new best on Short: the best was 50." },
+        { "a sheet of 30 seconds done before the record of 41 was read",
+            [&](Heard& h) {
+                sheet_in(h, 30);
+                h.host.narrator->record_read({ { 3, 41 } });
+            },
+            "Sheet done in 47 seconds. Your best on Short: 30." },
+        { "the record forgotten after a sheet of 30 seconds",
+            [&](Heard& h) {
+                h.host.narrator->record_read({ { 3, 41 } });
+                sheet_in(h, 30);
+                h.host.narrator->record_forgotten();
+            },
+            "Sheet done in 47 seconds." },
+    };
+    for (const auto& c : cases) {
+        Heard h;
+        c.before(h);
+        h.heard();
+        EXPECT_EQ(sheet_in(h, 47), c.said) << c.name;
+    }
+    // The sheet just done is the best that the next one is compared with.
+    Heard h;
+    h.host.narrator->record_read({ { 3, 52 } });
+    sheet_in(h, 47);
+    EXPECT_EQ(sheet_in(h, 49), "Sheet done in 49 seconds. Your best on Short: 47.");
+}

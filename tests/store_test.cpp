@@ -71,6 +71,19 @@ record::Drill sample(std::int32_t seconds = 41)
     return d;
 }
 
+// A sheet of `rows` rows, every cell answered right, in `seconds`.
+record::Drill done_sheet(std::int32_t rows, std::int32_t seconds)
+{
+    record::Drill d = sample(seconds);
+    d.rows = rows;
+    d.row_digits = std::string(static_cast<std::size_t>(rows), '5');
+    d.answers.clear();
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= 10; ++c)
+            d.answers.push_back({ .row = r, .col = c, .ms = 900 });
+    return d;
+}
+
 } // namespace
 
 TEST(store, a_drill_is_read_back_as_it_was_added)
@@ -226,6 +239,40 @@ TEST(writer, writes_on_its_thread_and_keeps_what_it_cannot_write)
     EXPECT_EQ(printed, trouble + "\n"); // once, however many drills
     EXPECT_TRUE(trouble.starts_with("numora: the record of drills cannot be kept (")) << trouble;
     EXPECT_EQ(bytes(f.file("plain")), "x");
+}
+
+// The best time of each length, for the narration of the end of a sheet: read from the record as
+// it was before this session's first drill is written, handed out once, and never from a record
+// that cannot be read.
+TEST(writer, reads_the_best_times_before_this_sessions_drills)
+{
+    Folder f;
+    {
+        record::Store store(f.file());
+        for (const record::Drill& d : { done_sheet(3, 50), done_sheet(3, 41), sample(20), done_sheet(10, 200) })
+            store.add(d);
+    }
+    {
+        record::Writer writer(f.file());
+        EXPECT_FALSE(writer.take_best_times()); // nothing read before start()
+        writer.submit(done_sheet(3, 5));
+        writer.start();
+        writer.flush();
+        EXPECT_EQ(writer.take_best_times(), (record::BestTimes { { 3, 41 }, { 10, 200 } })); // the unfinished 20 s sheet is none
+        EXPECT_FALSE(writer.take_best_times());
+    }
+    EXPECT_EQ(record::Store(f.file()).best_times(), (record::BestTimes { { 3, 5 }, { 10, 200 } }));
+
+    write_bytes(f.file("garbage"), std::string(5000, 'x'));
+    testing::internal::CaptureStderr();
+    {
+        record::Writer writer(f.file("garbage"));
+        writer.submit(done_sheet(3, 5));
+        writer.start();
+        writer.flush();
+        EXPECT_FALSE(writer.take_best_times());
+    }
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(csv, drills_and_answers_as_rfc4180_with_iso8601_times)

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/form1.h"
 #include "window.h"
@@ -88,6 +89,26 @@ EMSCRIPTEN_KEEPALIVE int numora_key_down(int target, const char* key, int modifi
 }
 
 EMSCRIPTEN_KEEPALIVE const char* numora_replacement() { return replacement.c_str(); }
+
+// The page has read the record of earlier drills (record.js): the best time in seconds of a
+// Short, Middle and Long sheet, -1 for a length without a done sheet.
+EMSCRIPTEN_KEEPALIVE void numora_record_read(int short_best, int middle_best, int long_best)
+{
+    if (!numora)
+        return;
+    present::BestTimes best;
+    for (const auto& [rows, seconds] : { std::pair { 3, short_best }, { 5, middle_best }, { 10, long_best } })
+        if (seconds >= 0)
+            best[rows] = seconds;
+    numora->window.record_read(best);
+}
+
+// The record was emptied on the Progress page.
+EMSCRIPTEN_KEEPALIVE void numora_record_forgotten()
+{
+    if (numora)
+        numora->window.record_forgotten();
+}
 
 } // extern "C"
 

@@ -285,6 +285,8 @@ const progressPage = {
             transaction.oncomplete = () => {
                 db.close();
                 progressPage.refresh();
+                // Open Progress pages read the record anew, and the drill page's narration
+                // compares no sheet with a forgotten one.
                 if (progressPage.channel) progressPage.channel.postMessage({ forgotten: true });
             };
         };

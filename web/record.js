@@ -8,6 +8,11 @@
 // console and keeps the drills in memory for the session. Nothing leaves the machine. Each drill
 // written is announced on the BroadcastChannel "numora-record", so that an open Progress page
 // reads the record anew at once, also one standing beside this page.
+//
+// Once it is open, the best time of each length is read from it, a drill at a time so that the
+// window keeps answering, for the narration of the end of a sheet (record.told hands it to the
+// core); where it cannot be read, nothing is told. The Progress page says on the same channel
+// when it has emptied the record.
 
 const record = {
     db: null,
@@ -16,6 +21,12 @@ const record = {
     kept: [], // drills that could not be written
     trouble: '',
     channel: typeof BroadcastChannel === 'function' ? new BroadcastChannel('numora-record') : null,
+    // {rows: seconds}: the best time of each length, of the record once it is read and of this
+    // session's sheets; and of this session's sheets alone.
+    best: null,
+    session: {},
+    told: () => core.recordRead(), // hands record.best to the core (window.js)
+    forgot: () => core.recordForgotten(), // tells the core that the record was emptied
 
     fail(why, drills) {
         record.kept.push(...drills);
@@ -41,6 +52,8 @@ const record = {
             };
             request.onsuccess = () => {
                 record.db = request.result;
+                // Read before this session's drills are written: its transaction comes first.
+                record.readBest();
                 resolve(record.db);
             };
             request.onerror = () => {
@@ -73,12 +86,52 @@ const record = {
         }
     },
 
+    readBest() {
+        const best = {};
+        try {
+            const cursor = record.db.transaction('drill', 'readonly').objectStore('drill').openCursor();
+            cursor.onsuccess = () => {
+                if (!cursor.result) {
+                    for (const [rows, seconds] of Object.entries(record.session)) record.better(best, { done: true, rows, seconds });
+                    record.best = best;
+                    record.told();
+                    return;
+                }
+                record.better(best, cursor.result.value);
+                cursor.result.continue();
+            };
+        } catch (error) {
+            // The record cannot be read: the narration says nothing of it.
+        }
+    },
+
+    // Counts a done drill's time in `best`, where it is the fastest of its length.
+    better(best, drill) {
+        if (drill.done && !(best[drill.rows] <= drill.seconds)) best[drill.rows] = drill.seconds;
+    },
+
+    forgotten() {
+        record.session = {};
+        if (record.best) record.best = {};
+        record.forgot();
+    },
+
     keep(text) {
-        record.queue.push(JSON.parse(text));
+        const drill = JSON.parse(text);
+        record.better(record.session, drill);
+        if (record.best) record.better(record.best, drill);
+        record.queue.push(drill);
         if (record.opening) record.opening.then(record.flush);
         else record.open();
     },
 };
+
+// A channel's own messages never come back to it: these are the Progress page's.
+if (record.channel) {
+    record.channel.onmessage = (event) => {
+        if (event.data && event.data.forgotten) record.forgotten();
+    };
+}
 
 // Opened once the page has been painted: after the next frame, outside it.
 requestAnimationFrame(() => setTimeout(() => record.open(), 0));

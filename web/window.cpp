@@ -92,6 +92,18 @@ int Window::id_of(const rt::Control* control) const
 
 // ---- Opening ----
 
+void Window::record_read(const present::BestTimes& best)
+{
+    if (m_narrator)
+        m_narrator->record_read(best);
+}
+
+void Window::record_forgotten()
+{
+    if (m_narrator)
+        m_narrator->record_forgotten();
+}
+
 void Window::open(rt::Form& form)
 {
     if (form.ended())

@@ -65,6 +65,10 @@ public:
     // as an input method does).
     void refresh(int id);
 
+    // The record of earlier drills was read, or emptied: the narrator's comparison with the best.
+    void record_read(const present::BestTimes& best);
+    void record_forgotten();
+
     // rt::Host
     void update(const rt::Update& update) override;
     void beep() override;

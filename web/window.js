@@ -42,6 +42,12 @@ Object.assign(core, {
     refresh: core.guarded((id) => Module._numora_refresh(id)),
     keyDown: core.guarded((id, key, modifiers, repeat) => core.withText(key, (pointer) => Module._numora_key_down(id, pointer, modifiers, repeat ? 1 : 0))),
     replacement: core.guarded(() => Module.UTF8ToString(Module._numora_replacement())),
+    // The best times of the record, for the narration of the end of a sheet, once record.js has
+    // read them (-1: no done sheet of that length).
+    recordRead: core.guarded(() => {
+        if (record.best) Module._numora_record_read(record.best[3] ?? -1, record.best[5] ?? -1, record.best[10] ?? -1);
+    }),
+    recordForgotten: core.guarded(() => Module._numora_record_forgotten()),
 });
 
 // The open window: one entry per control, in the core's order of creation.
@@ -279,6 +285,7 @@ function showEnded() {
     again.addEventListener('click', () => {
         page.error = undefined;
         core.start();
+        core.recordRead();
     });
     root.replaceChildren(message, again);
     page.controls = [];
@@ -380,6 +387,8 @@ var Module = {
     onRuntimeInitialized() {
         Module.ready = true;
     },
+    // After main() has started the program: the record may have been read before it.
+    postRun: [() => core.recordRead()],
     // An abort before the window opened kept the program from starting; after, it stopped it.
     onAbort: (what) => (Module.ready && page.root ? showStopped(what) : showFailure(String(what))),
     // numora.wasm, which the page began to fetch and compile at its start (index.html); where it

@@ -319,6 +319,8 @@ void ProgressWindow::forget()
         m_session->clear();
     if (const auto error = progress::forget_record(record::default_path()))
         MessageBoxW(m_hwnd, text::widen("The record could not be emptied: " + *error + ".").c_str(), L"Forget everything", MB_OK | MB_ICONWARNING);
+    else if (on_forgotten)
+        on_forgotten();
     read_record();
 }
 

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
     void open_on(progress::Length length, const std::string& trouble, std::vector<record::Drill>* session);
     // A drill closed: reads the record anew while the window shows.
     void record_changed();
+    // Called once Forget everything has emptied the record.
+    std::function<void()> on_forgotten;
     HWND hwnd() const { return m_hwnd; }
 
 private:

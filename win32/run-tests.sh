@@ -504,7 +504,9 @@ sign_unscaled() {
         none_in $sign_left $((sign_top + 32)) $((sign_left + 31)) $((sign_top + $(px 432) - 1)) yellow
 }
 check "the warning sign is drawn 32 x 32 at 144 dots per inch" until_shown "$patience" sign_unscaled
-# The short sheet typed to its end: a screen reader hears the end of the sheet in one sentence.
+# The short sheet typed to its end: a screen reader hears the end of the sheet in one sentence,
+# with the best short sheet of the record before it (the two of step 5), read here with sqlite3.
+best=$(sqlite3 "$database" 'SELECT min(seconds) FROM drill WHERE done AND rows = 3' 2>/dev/null)
 timeout 200 wine "$build/read_accessible.exe" listen 180 >"$heard_file" 2>/dev/null &
 listener_pid=$!
 until_shown "$patience" heard listening || fail "the WinEvent listener did not start"
@@ -514,8 +516,19 @@ for r in 0 1 2; do
         xdotool key Return
     done
 done
-sheet_done() { tr -d '\r' <"$heard_file" | grep -qxE "said Sheet done in [0-9]+ seconds?\."; }
-check "WinEvents: the end of the sheet is said in one sentence, with its seconds" until_shown "$patience" sheet_done
+sheet_done() {
+    local line seconds want
+    line=$(tr -d '\r' <"$heard_file" | grep -m1 -E "^said Sheet done in [0-9]+ seconds?\.") || return 1
+    seconds=$(sed -E 's/^said Sheet done in ([0-9]+).*/\1/' <<<"$line")
+    want="said Sheet done in $seconds second$([ "$seconds" = 1 ] || echo s)."
+    if [ -n "$best" ] && [ "$seconds" -lt "$best" ]; then
+        want="$want A new best on Short: the best was $best."
+    elif [ -n "$best" ]; then
+        want="$want Your best on Short: $best."
+    fi
+    [ "$line" = "$want" ]
+}
+check "WinEvents: the end of the sheet is said with its seconds and the best before it (${best:-none})" until_shown "$patience" sheet_done
 kill "$listener_pid" 2>/dev/null
 wait "$listener_pid" 2>/dev/null
 # The window's close command (Alt+F4, which DefWindowProc turns into SC_CLOSE) ends it too.

@@ -356,7 +356,11 @@ void Window::update(const rt::Update& update)
     for (const rt::CellChange& cell : update.cells)
         if (Native* native = native_of(cell.grid))
             native->dirty = true;
-    // The sign's meaning: a refused key or a wrong answer names it anew, and alerts.
+    // The sign's meaning: a refused key or a wrong answer names it anew, and alerts. The record's
+    // best times, read on the record's own thread, reach the narrator before a sheet ends that
+    // is compared with them.
+    if (const auto best = m_record.writer().take_best_times())
+        m_narrator->record_read(*best);
     const present::Narration narration = m_narrator->narrate(update);
     for (const auto& native : m_natives)
         if (native->model->kind() == rt::Kind::PictureBox && (narration.alerted || narration.sign_renamed))
@@ -429,8 +433,13 @@ void Window::open_progress()
 {
     if (!m_form || m_form->ended())
         return;
-    if (!m_progress)
+    if (!m_progress) {
         m_progress = std::make_unique<ProgressWindow>(m_instance);
+        m_progress->on_forgotten = [this] {
+            if (m_narrator)
+                m_narrator->record_forgotten();
+        };
+    }
     // The drill window's length first: its sheet's answer rows.
     progress::Length length = progress::Length::Short;
     for (const rt::Control* control : m_form->controls())

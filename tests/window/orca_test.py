@@ -373,16 +373,27 @@ def change_of_length(reader, numora):
     reader.wait_said(mark, "Sheet of 5 rows.")
 
 
-def end_of_a_short_sheet(reader, numora):
-    numora.start(reader)
-    # A row at a time, as a player who listens does: the next row is typed once the program
-    # took this one and Orca has spoken what it had to say, so the narration never falls a
-    # sheet behind.
+def type_short_sheet(reader, numora, at_least=1, by_answer=False):
+    """Types the short sheet that was started, a row at a time as a player who listens does: the
+    next row is typed once the program took this one and Orca has spoken what it had to say, so
+    the narration never falls a sheet behind; the last row once the clock shows `at_least`
+    seconds. `by_answer`: each answer once the program took the one before. Returns the time
+    before the last row and the seconds shown at the end, once Orca said "Sheet done in" them."""
+    reader.wait_quiet()
     for r in range(1, 4):
         if r == 3:
-            wait_for(lambda: int(seconds_shown(numora) or 0) >= 1, "the clock to show a second at least")
+            wait_for(lambda: int(seconds_shown(numora) or 0) >= at_least,
+                     f"the clock to show {at_least} s at least", PATIENCE + at_least)
             mark = reader.mark()
-        key(*[k for c in range(1, 11) for k in [*str(numora.sum(r, c)), "Return"]])
+        if by_answer:
+            for c in range(1, 11):
+                key(*str(numora.sum(r, c)), "Return")
+                if (r, c) != (3, 10):
+                    taken = numora.table.getAccessibleAt(r + c // 10, c % 10 + 1)
+                    wait_for(lambda: taken.getState().contains(pyatspi.STATE_SELECTED),
+                             f"the answer in row {r}, column {c} to be taken")
+        else:
+            key(*[k for c in range(1, 11) for k in [*str(numora.sum(r, c)), "Return"]])
         if r < 3:
             current = numora.table.getAccessibleAt(r + 1, 1)
             wait_for(lambda: current.getState().contains(pyatspi.STATE_SELECTED), f"row {r + 1} to be current")
@@ -391,6 +402,12 @@ def end_of_a_short_sheet(reader, numora):
     seconds = seconds_shown(numora)
     unit = "second" if seconds == "1" else "seconds"
     reader.wait_said(mark, f"Sheet done in {seconds} {unit}.")
+    return mark, int(seconds)
+
+
+def end_of_a_short_sheet(reader, numora):
+    numora.start(reader)
+    type_short_sheet(reader, numora)
 
 
 def seconds_shown(numora):
@@ -541,6 +558,37 @@ def progress_summary(reader, numora):
     reader.wait_said(mark, expected_summary(numora.record, 3))
 
 
+def sheet_done_with_the_best_before(reader, numora):
+    """The end of a short sheet is told with the best short sheet before it: the record's, read
+    here with Python's sqlite3, and then the first sheet's. Only spoken: no label shows it."""
+    import sqlite3
+    with contextlib.closing(sqlite3.connect(numora.record)) as db:
+        (best,), = db.execute("SELECT min(seconds) FROM drill WHERE done AND rows = 3").fetchall()
+    check(best is not None, "the fixture has no done short sheet")
+
+    def comparison(best, seconds):
+        return f"A new best on Short: the best was {best}." if seconds < best else f"Your best on Short: {best}."
+
+    numora.start(reader)
+    mark, first = type_short_sheet(reader, numora, by_answer=True)
+    reader.wait_said(mark, f"Sheet done in {first} {'second' if first == 1 else 'seconds'}. {comparison(best, first)}")
+    # A second sheet, slower than every one before it.
+    best = min(best, first)
+    tab_to(numora, "push button", "Start")
+    mark = reader.mark()
+    key("Return")
+    wait_for(lambda: numora.cell(1, 1) == "", "Start to wipe the sheet")
+    reader.wait_said(mark, numora.task_in_row(1, 1))
+    # Start leaves the first cell's old answer in the entry box.
+    entry = numora.find("text", "Ans.")
+    key(*["BackSpace"] * len(entry.queryText().getText(0, -1)))
+    wait_for(lambda: entry.queryText().getText(0, -1) == "", "the entry box to be emptied")
+    mark, second = type_short_sheet(reader, numora, at_least=best + 1, by_answer=True)
+    reader.wait_said(mark, f"Sheet done in {second} seconds. Your best on Short: {best}.")
+    shown = [label.name for label in labels(numora)]
+    check(not any("best" in name for name in shown), f"the window shows the comparison: {shown}")
+
+
 def progress_fact_cell(reader, numora):
     """A cell of the table of facts is read with its column's header, and a row whole with each
     cell's sum (Orca reads a desktop table's row whole when the row changes, without the row's
@@ -570,10 +618,10 @@ CASES = {case.__name__: case for case in [
     end_of_a_short_sheet, quiet_under_a_busy_reader, word_keys_after_typing,
     tab_into_the_entry_after_a_change_of_length, burst_of_answers_ends_on_the_current_task,
     where_am_i_and_the_status_bar, restarted_screen_reader_hears_the_task, progress_summary,
-    progress_fact_cell]}
+    progress_fact_cell, sheet_done_with_the_best_before]}
 
 # Cases that play on a record of drills made beforehand.
-RECORD_CASES = {"progress_summary": 200, "progress_fact_cell": 200}
+RECORD_CASES = {"progress_summary": 200, "progress_fact_cell": 200, "sheet_done_with_the_best_before": 40}
 
 
 def screen_reader_started_later(program):

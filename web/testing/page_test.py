@@ -612,6 +612,9 @@ def test_short_sheet(page):
     want = [[str(rows[r] + cols[c]) for c in range(10)] for r in range(3)]
     check("the sheet holds the 30 sums", [row[1:] for row in sheet[1:]] == want, sheet)
     stopped = page.js("__t.seconds()")
+    said = page.js("document.querySelector('#numora [aria-live]').textContent")
+    want = "Sheet done in %s second%s." % (stopped, "" if stopped == "1" else "s")
+    check("the first done sheet of the origin is told without a best to compare: %r" % want, said == want, said)
     pending = page.js("__timeouts.pending.size")
     time.sleep(1.3)
     check("after the last answer the clock stands (%s s) and no timeout is armed" % stopped,
@@ -678,6 +681,35 @@ def test_record(page):
     drills = stored_drills(page)
     check("a sheet left after one answer is a second drill, not done, with one cell right",
           len(drills) == 2 and not drills[1]["done"] and drills[1]["cells_right"] == 1, [(x["done"], x["cells_right"]) for x in drills])
+
+
+def test_best_before(page):
+    """A short sheet in a new session is told with the best short sheet that the origin's IndexedDB
+    held before it, read here over the DevTools protocol; the live region alone says it."""
+    page.load()
+    best = min((d["seconds"] for d in stored_drills(page) if d["done"] and d["rows"] == 3), default=None)
+    check("the record holds a done short sheet", best is not None)
+    if best is None:
+        return
+    check("the page reads the record's best times", page.wait("record.best !== null"))
+    page.key("Enter")
+    page.wait("__t.focused() === 'entry'")
+    page.key("Backspace")
+    page.key("Backspace")
+    cols, rows = page.digits()
+    for r in range(3):
+        for c in range(10):
+            if r == 2 and c == 9:  # slower than the best, whatever it was
+                page.wait("Number(__t.seconds()) > %d" % best, best + 5)
+            page.type(str(rows[r] + cols[c]))
+            page.key("Enter")
+    page.wait("document.querySelector('#numora [aria-live]').textContent.startsWith('Sheet done')")
+    shown = page.js("__t.seconds()")
+    said = page.js("document.querySelector('#numora [aria-live]').textContent")
+    want = "Sheet done in %s second%s. Your best on Short: %d." % (shown, "" if shown == "1" else "s", best)
+    check("the live region says %r" % want, said == want, said)
+    text = page.js("document.querySelector('#numora').innerText")
+    check("the window shows no best", "best" not in text.replace(said, ""), text)
 
 
 def test_refused_and_wrong(page):
@@ -1631,7 +1663,7 @@ def main():
             page = Page(server)
             try:
                 # The record of the short sheet just played is read right after it.
-                for test in (test_accessibility,) + SHARED[:2] + (test_record,) + SHARED[2:]:
+                for test in (test_accessibility,) + SHARED[:2] + (test_record, test_best_before) + SHARED[2:]:
                     run_test(test, page)
             finally:
                 page.close()
