@@ -32,7 +32,8 @@ FactGrid fact_grid(double scale)
     // Room for "88 wrong" in the smaller font, and for two lines of text.
     grid.cell_w = std::round(60 * scale);
     grid.cell_h = std::round(34 * scale);
-    grid.width = grid.header_w + 9 * grid.cell_w;
+    grid.line = std::max(1.0, std::round(scale));
+    grid.width = grid.header_w + 9 * grid.cell_w + grid.line;
     grid.legend_y = grid.header_h + 9 * grid.cell_h + std::round(8 * scale);
     grid.height = grid.legend_y + std::round(44 * scale);
     return grid;
@@ -41,7 +42,7 @@ FactGrid fact_grid(double scale)
 DisplayList fact_picture(const FactTable& table, const FactGrid& grid, const Palette& palette, std::optional<FactPlace> focus)
 {
     const double s = grid.scale;
-    const double figure_size = 13 * s, small_size = 10 * s, gap = std::max(1.0, std::round(s));
+    const double figure_size = 13 * s, small_size = 10 * s, gap = grid.line;
     DisplayList list { grid.width, grid.height, palette.back, {} };
     auto& items = list.items;
     const auto middle = [](const Box& b) { return std::pair { b.x + b.w / 2, b.y + b.h / 2 }; };
@@ -55,7 +56,8 @@ DisplayList fact_picture(const FactTable& table, const FactGrid& grid, const Pal
         const auto [rx, ry] = middle(grid.place(d, 0));
         items.push_back(Text { rx, ry, std::to_string(d), palette.text, figure_size, Anchor::Middle });
     }
-    // The cells, the background showing between them as the table's lines.
+    // The cells, the lines showing between them and round them.
+    items.push_back(Box { grid.header_w, grid.header_h, 9 * grid.cell_w + gap, 9 * grid.cell_h + gap, palette.grid, std::nullopt, 1 });
     for (int r = 1; r <= 9; ++r)
         for (int c = 1; c <= 9; ++c) {
             const FactCell& cell = table.cell(r, c);
@@ -93,14 +95,15 @@ DisplayList fact_picture(const FactTable& table, const FactGrid& grid, const Pal
     // The legend: its words, then the six bands side by side, each with its limits written in it.
     const double legend_line = std::round(16 * s);
     items.push_back(Text { 0, grid.legend_y + legend_line / 2, fact_legend_words, palette.text, small_size + s, Anchor::Start });
-    const double band_w = grid.width / static_cast<double>(band_count);
-    const double band_y = grid.legend_y + legend_line + gap;
-    const double band_h = grid.height - band_y;
+    const double band_w = (grid.width - gap) / static_cast<double>(band_count);
+    const double band_y = grid.legend_y + legend_line;
+    items.push_back(Box { 0, band_y, grid.width, grid.height - band_y, palette.grid, std::nullopt, 1 });
+    const double band_h = grid.height - band_y - 2 * gap;
     for (std::size_t b = 0; b < band_count; ++b) {
         const Band& band = palette.bands[b];
-        const double x = static_cast<double>(b) * band_w;
-        items.push_back(Box { x + gap, band_y, band_w - gap, band_h, band.back, std::nullopt, 1 });
-        items.push_back(Text { x + gap + (band_w - gap) / 2, band_y + band_h / 2, band_words(b), band.fore, small_size, Anchor::Middle });
+        const double x = static_cast<double>(b) * band_w + gap;
+        items.push_back(Box { x, band_y + gap, band_w - gap, band_h, band.back, std::nullopt, 1 });
+        items.push_back(Text { x + (band_w - gap) / 2, band_y + gap + band_h / 2, band_words(b), band.fore, small_size, Anchor::Middle });
     }
     return list;
 }

@@ -5,8 +5,9 @@
 // moves from cell to cell, and the names of its headers. The places are a header row of the
 // column digits over the nine rows, each a header of its row digit and its nine cells; below
 // them the legend of the bands, quick to slow. Each cell is filled with its band and has its
-// figure written in it, and its wrong answers under the figure; the cell with the keyboard focus
-// is framed. A front-end paints the items in order, hit-tests and places its accessible cells
+// figure written in it, and its wrong answers under the figure; lines in the grid's colour go
+// round every cell and band, so that a band as dark as the background (the slowest in high
+// contrast) still shows its edges; the cell with the keyboard focus is framed. A front-end paints the items in order, hit-tests and places its accessible cells
 // with `FactGrid`, and decides nothing.
 
 #include <cstdint>
@@ -31,6 +32,7 @@ struct FactGrid {
     double scale { 1 };
     double header_w { 0 }, header_h { 0 }; // the header column's width, the header row's height
     double cell_w { 0 }, cell_h { 0 };
+    double line { 1 }; // the width of the lines around each cell
     double width { 0 }, height { 0 }; // the whole picture, legend included
     double legend_y { 0 }; // the top of the legend, below the last row
 

@@ -343,7 +343,7 @@ TEST(progress_fact_grid, places_and_hit_test_agree_at_each_scale)
 {
     for (double scale : { 1.0, 1.5, 2.0 }) {
         const FactGrid grid = fact_grid(scale);
-        EXPECT_DOUBLE_EQ(grid.width, grid.header_w + 9 * grid.cell_w) << scale;
+        EXPECT_DOUBLE_EQ(grid.width, grid.header_w + 9 * grid.cell_w + grid.line) << scale;
         EXPECT_GT(grid.height, grid.header_h + 9 * grid.cell_h) << "room for the legend at " << scale;
         for (int r = 1; r <= 9; ++r)
             for (int c = 1; c <= 9; ++c) {
@@ -373,6 +373,13 @@ TEST(progress_fact_grid, picture_in_the_bands_with_figures_and_the_focus_framed)
     for (const Box& box : boxes_of(plain, colours.bands[4].back))
         filled = filled || (box.x >= cell.x && box.x + box.w <= cell.x + cell.w && box.y >= cell.y && box.y + box.h <= cell.y + cell.h);
     EXPECT_TRUE(filled);
+    // Lines in the grid's colour behind the cells and behind the legend's bands: a band as dark
+    // as the background keeps its edges.
+    const std::vector<Box> lines = boxes_of(plain, colours.grid);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(lines[0].x, grid.header_w);
+    EXPECT_DOUBLE_EQ(lines[0].x + lines[0].w, grid.width);
+    EXPECT_DOUBLE_EQ(lines[1].y + lines[1].h, grid.height);
     std::vector<std::string> in_cell;
     for (const Item& item : plain.items)
         if (const Text* text = std::get_if<Text>(&item); text && grid.cell_at(text->x, text->y) == FactPlace { 7, 8 }) {

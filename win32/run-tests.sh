@@ -52,8 +52,11 @@ seed=20240611
 
 xvfb_pid=
 numora_pid=
+colours_changed=
 cleanup() {
     [ -n "$numora_pid" ] && kill "$numora_pid" 2>/dev/null
+    # A run that ended inside step 7 leaves the prefix with its own colours again.
+    [ -n "$colours_changed" ] && set_colours "${light_colours[@]}"
     [ -n "${WINEPREFIX:-}" ] && timeout 30 wineserver -k 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
 }
@@ -566,6 +569,7 @@ contrast_colours=("0 0 0" "255 255 255" "0 0 0" "255 255 255")
 # set_colours COLOUR...: the desktop's colours of the next Wine session, in colour_names' order.
 set_colours() {
     local i values=("$@")
+    colours_changed=1
     for i in "${!colour_names[@]}"; do
         timeout 60 wine reg add 'HKCU\Control Panel\Colors' /v "${colour_names[$i]}" /t REG_SZ /d "${values[$i]}" /f >/dev/null 2>&1 || return 1
     done
@@ -663,6 +667,7 @@ for scale in 1 2; do
     done
 done
 set_colours "${light_colours[@]}" || fail "setting the prefix's colours back"
+colours_changed=
 set_dpi 96 || fail "setting the prefix back to 96 dots per inch"
 
 finish

@@ -371,7 +371,7 @@ def check_progress_shot(ppm, readout_path, colours_path, db, scale):
         problems.append("only %d of 81 cells on the screen" % seen)
     report("the 81 cells are filled with the theme's band of the median that the database gives (scale %d)" % scale, problems)
 
-    # The table's lines between the cells are its background, its headers written in its text
+    # The table's lines between the cells are the grid's colour, its headers written in its text
     # colour, and each band's figures in that band's own.
     problems = []
     for r, c in [(1, 2), (5, 5), (9, 9)]:
@@ -379,8 +379,8 @@ def check_progress_shot(ppm, readout_path, colours_path, db, scale):
         if place and on_screen(place["rect"]):
             x, y, w, h = place["rect"]
             got = pixel_of(image, x, y + h // 2)
-            if got != colours["back"]:
-                problems.append("the line left of %d + %d is %s, not %s" % (r, c, got, colours["back"]))
+            if got != colours["grid"]:
+                problems.append("the line left of %d + %d is %s, not %s" % (r, c, got, colours["grid"]))
     header = [places[0, c]["rect"] for c in range(1, 10) if (0, c) in places and on_screen(places[0, c]["rect"])]
     if len(header) != 9:
         problems.append("the header row is not on the screen")
@@ -399,8 +399,8 @@ def check_progress_shot(ppm, readout_path, colours_path, db, scale):
         # The figure's colour differs from the band's fill, so each pixel of it is writing.
         if pixels < 3 * scale:
             problems.append("the figures of band %d have %d pixels of their colour" % (band, pixels))
-    report("the table's lines are the theme's background %s, its headers in its text colour %s and the figures in "
-           "their bands' (%d bands seen)" % (colours["back"], colours["text"], len(band_texts)), problems)
+    report("the table's lines are the theme's grid colour %s, its headers in its text colour %s and the figures in "
+           "their bands' (%d bands seen)" % (colours["grid"], colours["text"], len(band_texts)), problems)
 
     # The chart: most of it the theme's background, and the marks of the sheets in its colour.
     problems = []

@@ -1,12 +1,14 @@
 // For run-tests.sh: the colours of one of the Progress window's themes, from the core itself,
 // so that the screenshots can be checked against what the core says the window paints:
-// the background, the text and the empty cell's fill, then each band's fill and figure, quick to
-// slow, each as "r g b".
+// the background, the text, the empty cell's fill, the lines and the sheets' marks, then each
+// band's fill and figure, quick to slow, each as "r g b".
 //
 //   theme_colours.exe light|dark|high-contrast
 //   back 255 255 255
 //   text 26 26 26
 //   empty 242 242 242
+//   grid 221 221 221
+//   point 0 114 178
 //   band 0 253 231 37 0 0 0
 //   ...
 
@@ -28,6 +30,7 @@ int main(int argc, char** argv)
     print("back", p.back);
     print("text", p.text);
     print("empty", p.empty_cell);
+    print("grid", p.grid);
     print("point", p.point);
     for (std::size_t b = 0; b < p.bands.size(); ++b)
         std::printf("band %zu %d %d %d %d %d %d\n", b, p.bands[b].back.r, p.bands[b].back.g, p.bands[b].back.b, p.bands[b].fore.r,
