@@ -658,6 +658,14 @@ for scale in 1 2; do
             # STATE_SYSTEM_SELECTED (2) and STATE_SYSTEM_FOCUSED (4).
             focused_state() { [ $(($(grep '^place 8 1 ' "$readout" | cut -d'|' -f3) & 6)) -eq 6 ]; }
             check "MSAA: the focused cell 8 + 1 is focused and selected (reads: $(grep '^place 8 1 ' "$readout"))" focused_state
+            # It is framed in the theme's text colour, just inside its lines; its neighbour is not.
+            text_colour=$(sed -n 's/^text //p' "$build/theme-colours.txt")
+            read -r fx fy _ fh <<<"$(grep '^place 8 1 ' "$readout" | cut -d'|' -f4)"
+            framed() {
+                [ "$("${checks[@]}" pixel "$screen" $((fx + 2)) $((fy + fh / 2)))" = "$text_colour" ] &&
+                    [ "$("${checks[@]}" pixel "$screen" $((fx + 60 + 2)) $((fy + fh / 2)))" != "$text_colour" ]
+            }
+            check "the focused cell 8 + 1 is framed in the text colour $text_colour" until_shown "$patience" framed
             kill "$listener_pid" 2>/dev/null
             wait "$listener_pid" 2>/dev/null
         fi
