@@ -97,7 +97,7 @@ public:
             return m_standard->get_accParent(parent);
         case Kind::Row:
             *parent = table_node();
-            return S_OK;
+            return *parent ? S_OK : E_FAIL;
         case Kind::Cell:
             *parent = new Node(m_t, Kind::Row, m_row);
             return S_OK;
