@@ -79,6 +79,7 @@ numora_warnings(numora_record)
 
 add_library(numora_progress STATIC
     ${NUMORA_ROOT}/progress/chart.cpp
+    ${NUMORA_ROOT}/progress/factgrid.cpp
     ${NUMORA_ROOT}/progress/facts.cpp
     ${NUMORA_ROOT}/progress/from_record.cpp
     ${NUMORA_ROOT}/progress/history.cpp

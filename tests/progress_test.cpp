@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "progress/chart.h"
+#include "progress/factgrid.h"
 #include "progress/facts.h"
 #include "progress/from_record.h"
 #include "progress/words.h"
@@ -370,6 +371,107 @@ TEST(progress_chart, no_sheet_of_the_length)
     EXPECT_EQ(texts_of(list), (std::vector<std::string> { "No Long sheet done yet." }));
     EXPECT_EQ(chart_words(fixture(), Length::Short),
         "Seconds of 7 Short sheets from 15 Dec to 19 Dec. Best 41 s, median of the last 7 47 s. The list of drills holds every time.");
+}
+
+TEST(progress_fact_grid, places_and_hit_test_agree_at_each_scale)
+{
+    for (double scale : { 1.0, 1.5, 2.0 }) {
+        const FactGrid grid = fact_grid(scale);
+        EXPECT_DOUBLE_EQ(grid.width, grid.header_w + 9 * grid.cell_w + grid.line) << scale;
+        EXPECT_GT(grid.height, grid.header_h + 9 * grid.cell_h) << "room for the legend at " << scale;
+        for (int r = 1; r <= 9; ++r)
+            for (int c = 1; c <= 9; ++c) {
+                const Box box = grid.place(r, c);
+                EXPECT_EQ(grid.cell_at(box.x + 1, box.y + 1), (FactPlace { r, c })) << r << "," << c << " at " << scale;
+                EXPECT_EQ(grid.cell_at(box.x + box.w - 0.5, box.y + box.h - 0.5), (FactPlace { r, c }));
+            }
+        // The headers, the corner and the legend are no cells.
+        EXPECT_FALSE(grid.cell_at(grid.place(0, 4).x + 2, 2));
+        EXPECT_FALSE(grid.cell_at(2, grid.place(4, 0).y + 2));
+        EXPECT_FALSE(grid.cell_at(grid.header_w + 2, grid.legend_y + 2));
+        EXPECT_FALSE(grid.cell_at(grid.width + 1, grid.header_h + 2));
+    }
+    EXPECT_DOUBLE_EQ(fact_grid(2).cell_w, 2 * fact_grid(1).cell_w);
+}
+
+TEST(progress_fact_grid, picture_in_the_bands_with_figures_and_the_focus_framed)
+{
+    const Palette& colours = palette(Theme::Light);
+    const FactTable table = fact_table(fixture(), now, colours);
+    const FactGrid grid = fact_grid(1);
+    const DisplayList plain = fact_picture(table, grid, colours, std::nullopt);
+    EXPECT_EQ(plain.background, colours.back);
+    // 7 + 8 is in the band of 3 to 5 s, its figure and its wrong answer written in the band's colour.
+    const Box cell = grid.place(7, 8);
+    bool filled = false;
+    for (const Box& box : boxes_of(plain, colours.bands[4].back))
+        filled = filled || (box.x >= cell.x && box.x + box.w <= cell.x + cell.w && box.y >= cell.y && box.y + box.h <= cell.y + cell.h);
+    EXPECT_TRUE(filled);
+    // Lines in the grid's colour behind the cells and behind the legend's bands: a band as dark
+    // as the background keeps its edges.
+    const std::vector<Box> lines = boxes_of(plain, colours.grid);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(lines[0].x, grid.header_w);
+    EXPECT_DOUBLE_EQ(lines[0].x + lines[0].w, grid.width);
+    EXPECT_DOUBLE_EQ(lines[1].y + lines[1].h, grid.height);
+    std::vector<std::string> in_cell;
+    for (const Item& item : plain.items)
+        if (const Text* text = std::get_if<Text>(&item); text && grid.cell_at(text->x, text->y) == FactPlace { 7, 8 }) {
+            EXPECT_EQ(text->colour, colours.bands[4].fore);
+            in_cell.push_back(text->text);
+        }
+    EXPECT_EQ(in_cell, (std::vector<std::string> { "3.0", "1 wrong" }));
+    // The empty cells in their own colour, with the dash.
+    EXPECT_EQ(boxes_of(plain, colours.empty_cell).size(), 81u - 4u);
+    const std::vector<std::string> texts = texts_of(plain);
+    for (const char* word : { "+", "1", "9", "Quick to slow:", "under 1 s", "5 s or more" })
+        EXPECT_TRUE(has(texts, word)) << word;
+
+    // The focus adds its frames, in the text's colour around the background's; nothing else changes.
+    const DisplayList focused = fact_picture(table, grid, colours, FactPlace { 2, 3 });
+    EXPECT_EQ(focused.items.size(), plain.items.size() + 2);
+    const auto frames = [](const DisplayList& list, Rgb colour) {
+        std::vector<Box> found;
+        for (const Item& item : list.items)
+            if (const Box* box = std::get_if<Box>(&item); box && box->stroke == colour)
+                found.push_back(*box);
+        return found;
+    };
+    ASSERT_EQ(frames(focused, colours.text).size(), 1u);
+    ASSERT_EQ(frames(focused, colours.back).size(), 1u);
+    EXPECT_TRUE(frames(plain, colours.text).empty());
+    const Box frame = frames(focused, colours.text).front();
+    EXPECT_EQ(grid.cell_at(frame.x, frame.y), (FactPlace { 2, 3 }));
+    EXPECT_EQ(grid.cell_at(frame.x + frame.w, frame.y + frame.h), (FactPlace { 2, 3 }));
+}
+
+TEST(progress_fact_grid, keys_move_between_cells_and_never_onto_a_header)
+{
+    struct Case {
+        const char* name;
+        FactPlace from;
+        FactStep step;
+        FactPlace to;
+    };
+    for (const Case& c : std::initializer_list<Case> {
+             { "right", { 4, 4 }, FactStep::Right, { 4, 5 } },
+             { "left", { 4, 4 }, FactStep::Left, { 4, 3 } },
+             { "down", { 4, 4 }, FactStep::Down, { 5, 4 } },
+             { "up", { 4, 4 }, FactStep::Up, { 3, 4 } },
+             { "up from the first row stays", { 1, 4 }, FactStep::Up, { 1, 4 } },
+             { "left from the first column stays", { 4, 1 }, FactStep::Left, { 4, 1 } },
+             { "right from the last column stays", { 4, 9 }, FactStep::Right, { 4, 9 } },
+             { "down from the last row stays", { 9, 4 }, FactStep::Down, { 9, 4 } },
+             { "home", { 4, 6 }, FactStep::RowStart, { 4, 1 } },
+             { "end", { 4, 6 }, FactStep::RowEnd, { 4, 9 } },
+             { "page up", { 4, 6 }, FactStep::ColumnStart, { 1, 6 } },
+             { "page down", { 4, 6 }, FactStep::ColumnEnd, { 9, 6 } },
+             { "ctrl+home", { 4, 6 }, FactStep::First, { 1, 1 } },
+             { "ctrl+end", { 4, 6 }, FactStep::Last, { 9, 9 } },
+         })
+        EXPECT_EQ(step(c.from, c.step), c.to) << c.name;
+    EXPECT_EQ(row_header_name(7), "Row digit 7");
+    EXPECT_EQ(column_header_name(8), "Column digit 8");
 }
 
 TEST(progress_from_record, drills_of_the_record_by_their_digits)

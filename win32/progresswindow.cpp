@@ -7,6 +7,8 @@
 #include <ctime>
 #include <vector>
 
+#include "displaylist.h"
+#include "factsview.h"
 #include "progress/facts.h"
 #include "progress/reading.h"
 #include "progress/theme.h"
@@ -19,7 +21,6 @@ constexpr const wchar_t* window_class = L"NumoraProgress";
 constexpr const wchar_t* chart_class = L"NumoraChart";
 enum : int { id_length = 101, id_facts, id_drills, id_export, id_forget, id_close };
 
-COLORREF colour(progress::Rgb c) { return RGB(c.r, c.g, c.b); }
 progress::Rgb rgb(COLORREF c) { return { GetRValue(c), GetGValue(c), GetBValue(c) }; }
 
 const progress::Palette& colours()
@@ -132,7 +133,15 @@ void ProgressWindow::create()
         chart.lpszClassName = chart_class;
         RegisterClassExW(&chart);
     }
-    m_hwnd = CreateWindowExW(0, window_class, L"Progress \u2014 Numora", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 980, 760,
+    // The window's size at its dots per inch, as far as the screen's work area allows.
+    HDC screen = GetDC(nullptr);
+    const int dpi = std::max(USER_DEFAULT_SCREEN_DPI, GetDeviceCaps(screen, LOGPIXELSX));
+    ReleaseDC(nullptr, screen);
+    RECT work { 0, 0, 1024, 768 };
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int width = std::min<int>(MulDiv(1000, dpi, USER_DEFAULT_SCREEN_DPI), work.right - work.left);
+    const int height = std::min<int>(MulDiv(820, dpi, USER_DEFAULT_SCREEN_DPI), work.bottom - work.top);
+    m_hwnd = CreateWindowExW(0, window_class, L"Progress \u2014 Numora", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, width, height,
         nullptr, nullptr, m_instance, this);
     NONCLIENTMETRICSW metrics {};
     metrics.cbSize = sizeof metrics;
@@ -151,27 +160,14 @@ void ProgressWindow::create()
         SendMessageW(m_length, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text::widen(progress::length_name(length)).c_str()));
     m_notice = child(L"STATIC", L"", SS_NOPREFIX, 0);
     m_chart = CreateWindowExW(0, chart_class, L"Chart of times", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, m_hwnd, nullptr, m_instance, this);
-    m_facts = child(WC_LISTVIEWW, L"", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP | WS_BORDER, id_facts);
-    ListView_SetExtendedListViewStyle(m_facts, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-    SetWindowTextW(m_facts, text::widen(progress::fact_table_name).c_str());
-    add_column(m_facts, 0, L"", 28);
-    for (int c = 1; c <= 9; ++c)
-        add_column(m_facts, c, std::to_wstring(c), 60);
-    for (int r = 1; r <= 9; ++r) {
-        const std::wstring row = std::to_wstring(r);
-        LVITEMW item {};
-        item.mask = LVIF_TEXT;
-        item.iItem = r - 1;
-        item.pszText = const_cast<wchar_t*>(row.c_str());
-        ListView_InsertItem(m_facts, &item);
-    }
+    m_facts = std::make_unique<FactsView>(m_instance, m_hwnd, id_facts);
     m_slowest = child(L"STATIC", L"", SS_NOPREFIX, 0);
     m_drills = child(WC_LISTVIEWW, L"", LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDATA | WS_TABSTOP | WS_BORDER, id_drills);
     SetWindowTextW(m_drills, L"Drills, newest first");
     ListView_SetExtendedListViewStyle(m_drills, LVS_EX_FULLROWSELECT);
     const int widths[] = { 130, 70, 70, 100, 80 };
     for (std::size_t c = 0; c < progress::drill_column_count; ++c)
-        add_column(m_drills, static_cast<int>(c), text::widen(progress::drill_columns[c]), widths[c]);
+        add_column(m_drills, static_cast<int>(c), text::widen(progress::drill_columns[c]), MulDiv(widths[c], dpi, USER_DEFAULT_SCREEN_DPI));
     m_export = child(L"BUTTON", L"&Export CSV\u2026", BS_PUSHBUTTON | WS_TABSTOP, id_export);
     m_forget = child(L"BUTTON", L"&Forget everything\u2026", BS_PUSHBUTTON | WS_TABSTOP, id_forget);
     m_close = child(L"BUTTON", L"&Close", BS_PUSHBUTTON | WS_TABSTOP, id_close);
@@ -197,14 +193,9 @@ void ProgressWindow::show_record()
     const std::string notice = progress::notice(m_trouble, m_detail);
     set_text(m_notice, notice);
     ShowWindow(m_notice, notice.empty() ? SW_HIDE : SW_SHOW);
-    m_table = progress::fact_table(m_history, moment, colours());
-    const progress::FactTable& table = m_table;
-    for (int r = 1; r <= 9; ++r)
-        for (int c = 1; c <= 9; ++c) {
-            const progress::FactCell& cell = table.cell(r, c);
-            std::wstring words = text::widen(cell.wrong_text.empty() ? cell.figure : cell.figure + " \u00b7 " + cell.wrong_text);
-            ListView_SetItemText(m_facts, r - 1, c, words.data());
-        }
+    const progress::Palette& palette = colours();
+    const progress::FactTable table = progress::fact_table(m_history, moment, palette);
+    m_facts->show(table, palette);
     set_text(m_slowest, progress::slowest_words(table));
     EnableWindow(m_export, !m_history.empty());
     EnableWindow(m_forget, !m_history.empty());
@@ -225,13 +216,15 @@ void ProgressWindow::lay_out()
     MoveWindow(m_length, left, y, px(120), px(200), TRUE);
     MoveWindow(m_notice, left + px(130), y, width - px(130), px(24), TRUE);
     y += px(32);
-    const int lower = px(300), buttons = px(36);
+    // The table of facts at the size of the core's picture, the slowest sums under it.
+    const SIZE facts = m_facts->size();
+    const int lower = std::max<int>(px(300), facts.cy + px(32)), buttons = px(36);
     const int chart_height = std::max(px(140), static_cast<int>(client.bottom) - y - lower - buttons - px(12));
     MoveWindow(m_chart, left, y, width, chart_height, TRUE);
     y += chart_height + px(8);
-    const int facts_width = std::min(width / 2, px(28 + 9 * 60 + 24));
-    MoveWindow(m_facts, left, y, facts_width, lower - px(32), TRUE);
-    MoveWindow(m_slowest, left, y + lower - px(28), facts_width, px(24), TRUE);
+    const int facts_width = facts.cx;
+    MoveWindow(m_facts->hwnd(), left, y, facts.cx, facts.cy, TRUE);
+    MoveWindow(m_slowest, left, y + facts.cy + px(4), facts_width, px(24), TRUE);
     MoveWindow(m_drills, left + facts_width + px(12), y, width - facts_width - px(12), lower, TRUE);
     y += lower + px(8);
     MoveWindow(m_export, left, y, px(120), px(28), TRUE);
@@ -245,46 +238,7 @@ void ProgressWindow::paint_chart(HWND chart, HDC dc)
     GetClientRect(chart, &r);
     const double scale = dpi_of(chart) / 96.0;
     m_list = progress::chart(m_history, length(), r.right, r.bottom, scale, colours());
-    HBRUSH back = CreateSolidBrush(colour(m_list.background));
-    FillRect(dc, &r, back);
-    DeleteObject(back);
-    SetBkMode(dc, TRANSPARENT);
-    for (const progress::Item& item : m_list.items) {
-        if (const auto* line = std::get_if<progress::Line>(&item)) {
-            LOGBRUSH brush { BS_SOLID, colour(line->colour), 0 };
-            HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_SQUARE, std::max(1, static_cast<int>(line->width + 0.5)), &brush, 0, nullptr);
-            HGDIOBJ old = SelectObject(dc, pen);
-            MoveToEx(dc, static_cast<int>(line->x1), static_cast<int>(line->y1), nullptr);
-            LineTo(dc, static_cast<int>(line->x2), static_cast<int>(line->y2));
-            SelectObject(dc, old);
-            DeleteObject(pen);
-        } else if (const auto* box = std::get_if<progress::Box>(&item)) {
-            HPEN pen = box->stroke ? CreatePen(PS_SOLID, std::max(1, static_cast<int>(box->stroke_width + 0.5)), colour(*box->stroke))
-                                   : static_cast<HPEN>(GetStockObject(NULL_PEN));
-            HBRUSH brush = box->fill ? CreateSolidBrush(colour(*box->fill)) : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-            HGDIOBJ old_pen = SelectObject(dc, pen), old_brush = SelectObject(dc, brush);
-            Rectangle(dc, static_cast<int>(box->x), static_cast<int>(box->y), static_cast<int>(box->x + box->w + (box->stroke ? 0 : 1)),
-                static_cast<int>(box->y + box->h + (box->stroke ? 0 : 1)));
-            SelectObject(dc, old_pen);
-            SelectObject(dc, old_brush);
-            if (box->stroke)
-                DeleteObject(pen);
-            if (box->fill)
-                DeleteObject(brush);
-        } else if (const auto* label = std::get_if<progress::Text>(&item)) {
-            HFONT font = CreateFontW(-static_cast<int>(label->size + 0.5), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"Arial");
-            HGDIOBJ old = SelectObject(dc, font);
-            TEXTMETRICW metrics;
-            GetTextMetricsW(dc, &metrics);
-            SetTextColor(dc, colour(label->colour));
-            SetTextAlign(dc, TA_TOP | (label->anchor == progress::Anchor::Start ? TA_LEFT : label->anchor == progress::Anchor::Middle ? TA_CENTER : TA_RIGHT));
-            const std::wstring words = text::widen(label->text);
-            TextOutW(dc, static_cast<int>(label->x), static_cast<int>(label->y) - metrics.tmHeight / 2, words.c_str(), static_cast<int>(words.size()));
-            SelectObject(dc, old);
-            DeleteObject(font);
-        }
-    }
+    display::paint_buffered(dc, r, m_list);
 }
 
 void ProgressWindow::export_csv()
@@ -363,6 +317,14 @@ LRESULT ProgressWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (LOWORD(wParam) != WA_INACTIVE && IsWindowVisible(m_hwnd))
             read_record();
         break;
+    case WM_NEXTDLGCTL: {
+        // The summary, a multi-line edit control, takes Tab itself and asks its parent for the
+        // next control, as it asks a dialog box: without this, Tab never left it.
+        HWND next = lParam ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(m_hwnd, GetFocus(), wParam != 0);
+        if (next)
+            SetFocus(next);
+        return 0;
+    }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case id_length:
@@ -396,24 +358,6 @@ LRESULT ProgressWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
                 info->item.pszText = buffer.data();
             }
             return 0;
-        }
-        if (header->hwndFrom == m_facts && header->code == NM_CUSTOMDRAW) {
-            auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
-            if (draw->nmcd.dwDrawStage == CDDS_PREPAINT)
-                return CDRF_NOTIFYITEMDRAW;
-            if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT)
-                return CDRF_NOTIFYSUBITEMDRAW;
-            if (draw->nmcd.dwDrawStage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) {
-                const int r = static_cast<int>(draw->nmcd.dwItemSpec) + 1, c = draw->iSubItem;
-                if (c >= 1 && c <= 9 && r >= 1 && r <= 9) {
-                    draw->clrTextBk = colour(m_table.cell(r, c).look.back);
-                    draw->clrText = colour(m_table.cell(r, c).look.fore);
-                } else {
-                    draw->clrTextBk = GetSysColor(COLOR_WINDOW);
-                    draw->clrText = GetSysColor(COLOR_WINDOWTEXT);
-                }
-                return CDRF_NEWFONT;
-            }
         }
         break;
     }

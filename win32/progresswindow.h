@@ -3,14 +3,15 @@
 // The Progress window on Win32, "Progress — Numora": a top-level window of its own beside the
 // drill window, opened from the drill window's system menu and by F2. It shows the core's
 // summary (its first control), the chart as the core lays it out, painted with GDI item by
-// item, the table of facts and the list of drills as report list views with the core's texts,
-// and the five slowest sums; Export CSV… through the save dialog and Forget everything… behind
+// item, the table of facts as the core draws it (a table for screen readers too: FactsView),
+// the five slowest sums, and the list of drills as a report list view with the core's texts; Export CSV… through the save dialog and Forget everything… behind
 // a confirmation. It reads the record from its file each time it is opened or comes to the
 // front. It decides no word, colour or place of the chart itself.
 
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "progress/history.h"
 #include "progress/words.h"
 #include "record/drill.h"
+
+class FactsView;
 
 class ProgressWindow {
 public:
@@ -53,7 +56,8 @@ private:
     HINSTANCE m_instance;
     HWND m_hwnd { nullptr };
     HWND m_summary { nullptr }, m_length { nullptr }, m_notice { nullptr }, m_chart { nullptr };
-    HWND m_facts { nullptr }, m_slowest { nullptr }, m_drills { nullptr };
+    std::unique_ptr<FactsView> m_facts;
+    HWND m_slowest { nullptr }, m_drills { nullptr };
     HWND m_export { nullptr }, m_forget { nullptr }, m_close { nullptr };
     HFONT m_font { nullptr };
     progress::History m_history;
@@ -61,5 +65,4 @@ private:
     std::string m_detail, m_write_trouble;
     std::vector<record::Drill>* m_session { nullptr }; // the drill window's, cleared by Forget everything
     progress::DisplayList m_list;
-    progress::FactTable m_table; // as last shown, for the cells' colours
 };

@@ -17,8 +17,17 @@
 #      half before and half after
 #      a click away and back, Tab and an arrow key that choose a longer sheet, and a click on
 #      Exit that ends the program with status 0;
-#   5. the window again at 144 dots per inch: its size and the grid scale, the warning sign at
-#      its own 32 x 32 pixels, and the close command ends the program with status 0.
+#   5. the record of two sheets played to their end in %LOCALAPPDATA%, read with sqlite3, and
+#      the Progress window: F2, its chart, Escape and the window menu;
+#   6. the window again at 144 dots per inch: its size and the grid scale, the warning sign at
+#      its own 32 x 32 pixels, and the close command ends the program with status 0;
+#   7. the Progress window on a record of 300 drills written here with Python's sqlite3, on a
+#      larger screen: its table of facts read through MSAA as a table (its header row of column
+#      headers, its rows each with its row header and cells, every cell named by the figures
+#      computed from the database) and walked with the keys (the focus events of the cells),
+#      and its screenshots in the light, dark and high-contrast colours at 96 and 192 dots per
+#      inch (scale 1 and 2), each checked against the core's colours of that theme
+#      (theme_colours.exe) and saved as build-win32/progress-THEME-at-scale-N.png.
 #
 # The drill runs NumoraSeeded.exe with NUMORA_SEED set, so its digits are known beforehand
 # (Numora.exe itself reads no variable of its own): seed_digits.exe,
@@ -29,7 +38,7 @@
 #
 # Every step is bounded in time; the script ends with "N passed, M failed" and fails when any
 # check did. Needs cmake, g++-mingw-w64-x86-64, wine and wine64, icoutils, python3-pefile, xvfb,
-# xdotool, x11-utils and imagemagick.
+# xdotool, x11-utils, imagemagick and sqlite3.
 #
 #   win32/run-tests.sh
 set -u -o pipefail
@@ -43,8 +52,11 @@ seed=20240611
 
 xvfb_pid=
 numora_pid=
+colours_changed=
 cleanup() {
     [ -n "$numora_pid" ] && kill "$numora_pid" 2>/dev/null
+    # A run that ended inside step 7 leaves the prefix with its own colours again.
+    [ -n "$colours_changed" ] && set_colours "${light_colours[@]}"
     [ -n "${WINEPREFIX:-}" ] && timeout 30 wineserver -k 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
 }
@@ -83,19 +95,23 @@ done < <("${checks[@]}" pe "$build/Numora.exe" "$version" "$version_text" 2>&1 |
 
 # The private X server comes first: the Wine session that starts with the first Wine program
 # keeps the display it found, for every program after it.
-display_file=$build/xvfb.display
-: >"$display_file"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$display_file" 2>"$build/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 300); do
-    [ -s "$display_file" ] && break
-    sleep 0.2
-done
-if [ ! -s "$display_file" ]; then
-    fail "Xvfb did not start: see $build/xvfb.log"
-    finish
-fi
-export DISPLAY=:$(head -1 "$display_file")
+# start_xvfb SIZE: a private X server of that screen size, $DISPLAY from then on.
+start_xvfb() {
+    local display_file=$build/xvfb.display
+    : >"$display_file"
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$display_file" 2>"$build/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 300); do
+        [ -s "$display_file" ] && break
+        sleep 0.2
+    done
+    if [ ! -s "$display_file" ]; then
+        fail "Xvfb did not start: see $build/xvfb.log"
+        finish
+    fi
+    export DISPLAY=:$(head -1 "$display_file")
+}
+start_xvfb 1024x768
 
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # A session of this prefix left over from an earlier run would hold on to its old display.
@@ -405,6 +421,11 @@ wait "$listener_pid" 2>/dev/null
 
 exit_by_click
 
+# The Progress window, shown or not.
+progress_id() { xdotool search --onlyvisible --name '^Progress — Numora$' 2>/dev/null | head -1; }
+progress_window() { [ -n "$(progress_id)" ]; }
+no_progress_window() { [ -z "$(progress_id)" ]; }
+
 # ---- 5. The record of the drills, in %LOCALAPPDATA%\Numora\numora.sqlite ----
 
 # Two short sheets played to their end, with the digits of the seeded drills: two done drills
@@ -452,9 +473,6 @@ else
     check "the second's 30 answer times add up too ($(drill_times 2))" times_add_up 2
     # The Progress window beside the drill window: F2 opens it, with a chart of the two sheets
     # drawn with GDI in the core's colours; Escape hides it; the window menu opens it again.
-    progress_id() { xdotool search --onlyvisible --name '^Progress — Numora$' 2>/dev/null | head -1; }
-    progress_window() { [ -n "$(progress_id)" ]; }
-    no_progress_window() { [ -z "$(progress_id)" ]; }
     xdotool key F2
     check "F2 opens the Progress window" until_shown "$patience" progress_window
     marks_shown() {
@@ -537,6 +555,140 @@ wait "$numora_pid"
 status=$?
 numora_pid=
 check "the close command ends the program with status 0 (is $status)" [ "$status" -eq 0 ]
+set_dpi 96 || fail "setting the prefix back to 96 dots per inch"
+
+# ---- 7. The Progress window on a record of 300 drills, in three themes at scale 1 and 2 ----
+
+# A screen that holds the whole window at 192 dots per inch; the Wine session ends first, since
+# it keeps the display it started on.
+timeout 30 wineserver -k 2>/dev/null
+kill "$xvfb_pid" 2>/dev/null
+wait "$xvfb_pid" 2>/dev/null
+start_xvfb 2400x1800
+
+fixture_db=$build/progress-fixture.sqlite
+rm -f "$fixture_db"
+if [ -z "${database:-}" ] || ! "${checks[@]}" fixture "$fixture_db" 300; then
+    fail "a record of 300 drills for the Progress window"
+    finish
+fi
+# The desktop's colours of each theme, as [Control Panel\Colors] sets them: the light ones the
+# prefix's own; dark ones; and the black and white of a high-contrast theme.
+colour_names=(Window WindowText ButtonFace ButtonText)
+light_colours=()
+for name in "${colour_names[@]}"; do light_colours+=("$(syscolour "$name")"); done
+dark_colours=("30 30 30" "232 232 232" "45 45 45" "232 232 232")
+contrast_colours=("0 0 0" "255 255 255" "0 0 0" "255 255 255")
+# set_colours COLOUR...: the desktop's colours of the next Wine session, in colour_names' order.
+set_colours() {
+    local i values=("$@")
+    colours_changed=1
+    for i in "${!colour_names[@]}"; do
+        timeout 60 wine reg add 'HKCU\Control Panel\Colors' /v "${colour_names[$i]}" /t REG_SZ /d "${values[$i]}" /f >/dev/null 2>&1 || return 1
+    done
+    timeout 60 wineserver -w
+}
+readout=$build/progress-readout.txt
+read_progress() { timeout 60 wine "$build/read_accessible.exe" progress 2>/dev/null | tr -d '\r' >"$readout"; }
+progress_read() { read_progress && grep -q '^place 9 9 29 ' "$readout"; }
+shot_checks() { "${checks[@]}" progress-shot "$screen" "$readout" "$build/theme-colours.txt" "$database" "$scale"; }
+shot_right() { ! shot_checks | grep -q '^FAIL'; }
+open_by_f2() {
+    local attempt
+    until_shown "$patience" is_colour "$(cell_x 1 5)" "$(cell_y 1 13)" "$highlight" || true
+    xdotool mousemove --sync $((ox + $(px 4500))) $((oy + $(px 3000)))
+    # A key pressed before Wine has made the window active is lost: F2 again until it opens.
+    for attempt in 1 2 3 4 5; do
+        xdotool key F2
+        until_shown 10 progress_window && return 0
+    done
+    return 1
+}
+# The words of a fact cell, from the database.
+fact() { "${checks[@]}" fact-name "$database" "$1" "$2"; }
+
+for scale in 1 2; do
+    dpi=$((96 * scale))
+    set_dpi "$dpi" || fail "setting the prefix to $dpi dots per inch"
+    for theme in light dark high-contrast; do
+        case $theme in
+        light) set_colours "${light_colours[@]}" ;;
+        dark) set_colours "${dark_colours[@]}" ;;
+        high-contrast) set_colours "${contrast_colours[@]}" ;;
+        esac || fail "setting the prefix's colours to the $theme theme"
+        timeout 60 wine "$build/theme_colours.exe" "$theme" 2>/dev/null | tr -d '\r' >"$build/theme-colours.txt"
+        cp "$fixture_db" "$database"
+        rm -f "$database-wal" "$database-shm"
+        launch
+        # Without a window manager the keys go to the window under the pointer.
+        if ! open_by_f2; then
+            fail "F2 opens the Progress window on the record of 300 drills ($theme, scale $scale)"
+            exit_by_click
+            continue
+        fi
+        if ! until_shown "$patience" progress_read; then
+            fail "read_accessible.exe reads the Progress window's table ($theme, scale $scale): $(head -3 "$readout")"
+            xdotool key Escape
+            exit_by_click
+            continue
+        fi
+        # The window once its table shows the record's figures (Wine paints each control by itself).
+        until_shown "$patience" shot_right || true
+        eval "$(xdotool getwindowgeometry --shell "$(progress_id)")"
+        convert "$screen" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$build/progress-$theme-at-scale-$scale.png" 2>/dev/null ||
+            fail "saving the screenshot progress-$theme-at-scale-$scale.png"
+        while read -r verdict what; do
+            case $verdict in
+            PASS) pass "$theme, scale $scale: $what" ;;
+            FAIL) fail "$theme, scale $scale: $what" ;;
+            esac
+        done < <(shot_checks 2>&1 || echo "FAIL checking the screenshot")
+        if [ "$theme" = light ]; then
+            # What a screen reader reads of the table, against the figures of the database.
+            while read -r verdict what; do
+                case $verdict in
+                PASS) pass "scale $scale: $what" ;;
+                FAIL) fail "scale $scale: $what" ;;
+                esac
+            done < <("${checks[@]}" facts "$database" "$readout" 2>&1 || echo "FAIL checking the table read through MSAA")
+        fi
+        if [ "$theme" = light ] && [ "$scale" = 1 ]; then
+            # The keys walk the cells, and a screen reader hears each cell that takes the focus:
+            # Tab from the summary past the length to the table, then the arrows, End, Ctrl+Home
+            # and Ctrl+End.
+            timeout 200 wine "$build/read_accessible.exe" listen 180 focus >"$heard_file" 2>/dev/null &
+            listener_pid=$!
+            until_shown "$patience" heard listening || fail "the WinEvent listener did not start"
+            focus_on() { heard "focus 29 | $(fact "$1" "$2")"; }
+            xdotool key Tab Tab
+            check "Tab reaches the table of facts: its first cell has the focus ($(fact 1 1))" until_shown "$patience" focus_on 1 1
+            for move in "Right 1 2" "Down 2 2" "End 2 9" "ctrl+Home 1 1" "ctrl+End 9 9" "Up 8 9" "Home 8 1"; do
+                read -r key r c <<<"$move"
+                xdotool key "$key"
+                check "$key moves the focus to $r + $c, heard as its words ($(fact "$r" "$c"))" until_shown "$patience" focus_on "$r" "$c"
+            done
+            read_progress
+            # STATE_SYSTEM_SELECTED (2) and STATE_SYSTEM_FOCUSED (4).
+            focused_state() { [ $(($(grep '^place 8 1 ' "$readout" | cut -d'|' -f3) & 6)) -eq 6 ]; }
+            check "MSAA: the focused cell 8 + 1 is focused and selected (reads: $(grep '^place 8 1 ' "$readout"))" focused_state
+            # It is framed in the theme's text colour, just inside its lines; its neighbour is not.
+            text_colour=$(sed -n 's/^text //p' "$build/theme-colours.txt")
+            read -r fx fy _ fh <<<"$(grep '^place 8 1 ' "$readout" | cut -d'|' -f4)"
+            framed() {
+                [ "$("${checks[@]}" pixel "$screen" $((fx + 2)) $((fy + fh / 2)))" = "$text_colour" ] &&
+                    [ "$("${checks[@]}" pixel "$screen" $((fx + 60 + 2)) $((fy + fh / 2)))" != "$text_colour" ]
+            }
+            check "the focused cell 8 + 1 is framed in the text colour $text_colour" until_shown "$patience" framed
+            kill "$listener_pid" 2>/dev/null
+            wait "$listener_pid" 2>/dev/null
+        fi
+        xdotool key Escape
+        until_shown "$patience" no_progress_window || fail "Escape hides the Progress window ($theme, scale $scale)"
+        exit_by_click
+    done
+done
+set_colours "${light_colours[@]}" || fail "setting the prefix's colours back"
+colours_changed=
 set_dpi 96 || fail "setting the prefix back to 96 dots per inch"
 
 finish

@@ -119,6 +119,20 @@ def expected_summary(path, rows):
     return f"{name}: best {best[4]} s ({day.day} {MONTHS[day.month - 1]}). {recent} Today: {sheets}."
 
 
+def expected_medians(path):
+    """The lower median of each sum's right answers over the last 30 days, in milliseconds; None
+    for a sum with no right answer."""
+    db = sqlite3.connect(path)
+    since = (int(time.time()) - 30 * 86400) * 1000
+    times = {}
+    for row_digits, col_digits, r, c, ms in db.execute(
+            "SELECT d.row_digits, d.col_digits, a.row, a.col, a.ms FROM answer a JOIN drill d ON d.id = a.drill"
+            " WHERE d.begun_unix_ms >= ? AND a.ms IS NOT NULL", (since,)):
+        times.setdefault((int(row_digits[r - 1]), int(col_digits[c - 1])), []).append(ms)
+    db.close()
+    return {(r, c): lower_median(times[r, c]) if (r, c) in times else None for r in range(1, 10) for c in range(1, 10)}
+
+
 def expected_facts(path):
     db = sqlite3.connect(path)
     since = (int(time.time()) - 30 * 86400) * 1000

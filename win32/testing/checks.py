@@ -7,14 +7,27 @@
   checks.py count PPM X0 Y0 X1 Y1 KIND    how many pixels of a rectangle are of a KIND of colour
                                           (yellow, red, dark or light); X1 and Y1 are excluded
   checks.py clipboard-owner               the X window that owns the clipboard on $DISPLAY (0: none)
+  checks.py fixture DB COUNT              a record of COUNT drills over the last 45 days, in the
+                                          record's schema (tests/window/progress_figures.py)
+  checks.py fact-name DB ROW COL          the words of one fact cell, computed from the database
+  checks.py facts DB READOUT              the table of facts as read_accessible.exe progress read
+                                          it, against the figures computed from the database
+  checks.py progress-shot PPM READOUT COLOURS DB SCALE
+                                          a screenshot of the Progress window against the colours
+                                          of its theme (theme_colours.exe) and the database
 
-`pe` prints one line per behaviour, "PASS what" or "FAIL what: why", for the script to count.
+`pe`, `facts` and `progress-shot` print one line per behaviour, "PASS what" or "FAIL what: why", for the script to count.
 It needs pefile (Debian's python3-pefile).
 """
 
+import os
 import re
 import struct
 import sys
+
+# The figures of the Progress window, computed from a database with sqlite3 and nothing of
+# Numora's, as the Qt window's tests compute them.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "window"))
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 
@@ -226,9 +239,206 @@ def clipboard_owner():
     return 0
 
 
+def report(what, problems):
+    print(("PASS " + what) if not problems else ("FAIL " + what + ": " + "; ".join(problems[:6])
+                                                 + (" (and %d more)" % (len(problems) - 6) if len(problems) > 6 else "")))
+
+
+def readout_of(path):
+    """read_accessible.exe progress's lines: the table, its rows and their places, the hit test."""
+    table, rows, places, hit, chart = None, {}, {}, None, None
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            line = line.rstrip("\r\n")
+            if line.startswith("table "):
+                table = line[len("table "):]
+            elif line.startswith("chart "):
+                chart = tuple(int(v) for v in line.split()[1:5])
+            elif line.startswith("row "):
+                head, _, rest = line.partition(" ")[2].partition(" ")
+                rows[int(head)] = rest
+            elif line.startswith("place "):
+                fields = line.split(" | ")
+                r, c, role = fields[0].split()[1:4]
+                places[int(r), int(c)] = {"role": int(role), "name": fields[1], "state": int(fields[2]),
+                                          "rect": tuple(int(v) for v in fields[3].split())}
+            elif line.startswith("hit "):
+                hit = line
+    return table, rows, places, hit, chart
+
+
+def check_facts(db, readout_path):
+    from progress_figures import expected_facts
+    table, rows, places, hit, _ = readout_of(readout_path)
+    facts = expected_facts(db)
+    name = "Facts: median seconds to the right answer, last 30 days"
+    report("MSAA: the table of facts is a table (role 24) named %r with ten rows, the header row first (reads: %s)"
+           % (name, table), [] if table == "24 table | %s |  |  | rows 10" % name else ["reads %r" % table])
+    problems = []
+    if rows.get(0) != "28 row |  |  |  | children 9":
+        problems.append("the header row reads %r" % rows.get(0))
+    for c in range(1, 10):
+        got = places.get((0, c))
+        if not got or (got["role"], got["name"]) != (25, "Column digit %d" % c):
+            problems.append("column header %d reads %r" % (c, got))
+    report("MSAA: the header row (role 28) holds the nine column headers (role 25), named Column digit 1 to 9", problems)
+    problems = []
+    for r in range(1, 10):
+        if rows.get(r) != "28 row | Row digit %d |  |  | children 10" % r:
+            problems.append("row %d reads %r" % (r, rows.get(r)))
+        got = places.get((r, 0))
+        if not got or (got["role"], got["name"]) != (26, "Row digit %d" % r):
+            problems.append("row header %d reads %r" % (r, got))
+    report("MSAA: rows 1 to 9 (role 28) each begin with their row header (role 26), named Row digit 1 to 9", problems)
+    problems = []
+    for r in range(1, 10):
+        for c in range(1, 10):
+            got = places.get((r, c))
+            if not got or got["role"] != 29 or got["name"] != facts[r, c]:
+                problems.append("%d + %d reads %r, the database gives %r" % (r, c, got and got["name"], facts[r, c]))
+    report("MSAA: the 81 cells (role 29) are named by the figures computed from the database (7 + 8: %r)"
+           % facts[7, 8], problems)
+    problems = []
+    for r in range(0, 10):
+        for c in range(0, 10):
+            if (r, c) == (0, 0) or (r, c) not in places:
+                continue
+            x, y, w, h = places[r, c]["rect"]
+            if c > 1 and (r, c - 1) in places:
+                px_, _, pw, _ = places[r, c - 1]["rect"]
+                if px_ + pw != x:
+                    problems.append("%d,%d does not begin where %d,%d ends" % (r, c, r, c - 1))
+            if r > 1 and (r - 1, c) in places:
+                _, py, _, ph = places[r - 1, c]["rect"]
+                if py + ph != y:
+                    problems.append("%d,%d does not begin below %d,%d" % (r, c, r - 1, c))
+    expected_hit = "hit 7 8 29 cell | %s |  |  | parent 28 row | Row digit 7" % facts[7, 8]
+    if hit != expected_hit:
+        problems.append("the hit test at the middle of 7 + 8 reads %r" % hit)
+    report("MSAA: the places lie side by side in rows and columns on the screen, and a hit test finds its cell in its row",
+           problems)
+    return 0
+
+
+def colours_of(path):
+    colours = {"band": {}}
+    with open(path) as f:
+        for line in f:
+            fields = line.split()
+            if fields and fields[0] == "band":
+                colours["band"][int(fields[1])] = (tuple(map(int, fields[2:5])), tuple(map(int, fields[5:8])))
+            elif fields:
+                colours[fields[0]] = tuple(map(int, fields[1:4]))
+    return colours
+
+
+LIMITS = [1000, 1500, 2000, 3000, 5000]  # the bands' upper limits: under 1 s, 1 to 1.5 s, ...
+
+
+def check_progress_shot(ppm, readout_path, colours_path, db, scale):
+    from progress_figures import expected_medians
+    image = read_ppm(ppm)
+    width, height, _ = image
+    _, _, places, _, chart = readout_of(readout_path)
+    colours = colours_of(colours_path)
+    medians = expected_medians(db)
+
+    def on_screen(rect):
+        x, y, w, h = rect
+        return x >= 0 and y >= 0 and x + w <= width and y + h <= height
+
+    def count(rect, colour):
+        x, y, w, h = rect
+        return sum(1 for yy in range(y, y + h) for xx in range(x, x + w) if pixel_of(image, xx, yy) == colour)
+
+    # Every cell on the screen is filled with the band of its median, or the empty cell's colour,
+    # a point of it that no text covers.
+    problems, seen = [], 0
+    inset = max(4, 4 * scale)
+    for r in range(1, 10):
+        for c in range(1, 10):
+            place = places.get((r, c))
+            if not place or not on_screen(place["rect"]):
+                continue
+            seen += 1
+            x, y, w, h = place["rect"]
+            median = medians[r, c]
+            want = colours["empty"] if median is None else colours["band"][sum(1 for limit in LIMITS if median >= limit)][0]
+            got = pixel_of(image, x + inset, y + inset)
+            if got != want:
+                problems.append("%d + %d (median %s ms) is %s at %d,%d, not %s" % (r, c, median, got, x + inset, y + inset, want))
+    if seen < 81:
+        problems.append("only %d of 81 cells on the screen" % seen)
+    report("the 81 cells are filled with the theme's band of the median that the database gives (scale %d)" % scale, problems)
+
+    # The table's lines between the cells are the grid's colour, its headers written in its text
+    # colour, and each band's figures in that band's own.
+    problems = []
+    for r, c in [(1, 2), (5, 5), (9, 9)]:
+        place = places.get((r, c))
+        if place and on_screen(place["rect"]):
+            x, y, w, h = place["rect"]
+            got = pixel_of(image, x, y + h // 2)
+            if got != colours["grid"]:
+                problems.append("the line left of %d + %d is %s, not %s" % (r, c, got, colours["grid"]))
+    header = [places[0, c]["rect"] for c in range(1, 10) if (0, c) in places and on_screen(places[0, c]["rect"])]
+    if len(header) != 9:
+        problems.append("the header row is not on the screen")
+    else:
+        texts = sum(count(rect, colours["text"]) for rect in header)
+        if texts < 9 * 3 * scale:
+            problems.append("the column digits have %d pixels of the text colour %s" % (texts, colours["text"]))
+    band_texts = {}
+    for r in range(1, 10):
+        for c in range(1, 10):
+            median = medians[r, c]
+            if median is not None and (r, c) in places and on_screen(places[r, c]["rect"]):
+                band = sum(1 for limit in LIMITS if median >= limit)
+                band_texts[band] = band_texts.get(band, 0) + count(places[r, c]["rect"], colours["band"][band][1])
+    for band, pixels in sorted(band_texts.items()):
+        # The figure's colour differs from the band's fill, so each pixel of it is writing.
+        if pixels < 3 * scale:
+            problems.append("the figures of band %d have %d pixels of their colour" % (band, pixels))
+    report("the table's lines are the theme's grid colour %s, its headers in its text colour %s and the figures in "
+           "their bands' (%d bands seen)" % (colours["grid"], colours["text"], len(band_texts)), problems)
+
+    # The chart: most of it the theme's background, and the marks of the sheets in its colour.
+    problems = []
+    if not chart or not on_screen(chart):
+        problems.append("the chart is not on the screen: %s" % (chart,))
+    else:
+        x, y, w, h = chart
+        step = max(1, min(w, h) // 60)
+        samples = [pixel_of(image, xx, yy) for yy in range(y, y + h, step) for xx in range(x, x + w, step)]
+        back = sum(1 for p in samples if p == colours["back"])
+        if back * 2 < len(samples):
+            problems.append("%d of %d points of the chart are its background %s" % (back, len(samples), colours["back"]))
+        if count(chart, colours["point"]) < 20:
+            problems.append("no marks of the sheets in %s" % (colours["point"],))
+    report("the chart's background is the theme's %s, its marks in %s" % (colours["back"], colours.get("point")), problems)
+
+    # The scale: a cell is 60 by 34 logical pixels.
+    cell = places.get((5, 5), {}).get("rect")
+    report("a cell is %d x %d pixels at scale %d (is %s)" % (60 * scale, 34 * scale, scale, cell and cell[2:]),
+           [] if cell and cell[2:] == (60 * scale, 34 * scale) else ["size %s" % (cell,)])
+    return 0
+
+
 def main(argv):
     if len(argv) == 2 and argv[1] == "clipboard-owner":
         return clipboard_owner()
+    if len(argv) == 4 and argv[1] == "fixture":
+        from progress_figures import make_fixture
+        make_fixture(argv[2], int(argv[3]))
+        return 0
+    if len(argv) == 5 and argv[1] == "fact-name":
+        from progress_figures import expected_facts
+        print(expected_facts(argv[2])[int(argv[3]), int(argv[4])])
+        return 0
+    if len(argv) == 4 and argv[1] == "facts":
+        return check_facts(argv[2], argv[3])
+    if len(argv) == 7 and argv[1] == "progress-shot":
+        return check_progress_shot(argv[2], argv[3], argv[4], argv[5], int(argv[6]))
     if len(argv) == 5 and argv[1] == "pe":
         return check_pe(argv[2], argv[3], argv[4])
     if len(argv) == 4 and argv[1] == "syscolour":
