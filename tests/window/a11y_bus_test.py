@@ -15,11 +15,11 @@ and its registry are this test's own (children of the bus launcher that xvfb_run
         starts it for the next client that asks): a screen-reader client (pyatspi) started
         afterwards finds the program's window in the accessible tree;
     bus_stopped_mid_drill, registry_stopped_mid_drill    stopped while a client listens to keys
-        and events: every key shows in the entry box, once and in order (a digit typed and
-        deleted, 120 times: the box shows the digit, then its empty face again); no key takes
-        2 s, a window a player would call frozen; the median under 50 ms (it was 100 ms, the
-        bridge's wait for the registry); and with the registry stopped memory does not grow
-        over 200 keys.
+        and events: every key reaches the entry box, once and in order (40 digits typed fast
+        just as it stops, read back once it goes on; then, stopped again, a digit typed and
+        deleted 120 times, the box showing the digit, then its empty face again); no key takes 2 s, which a player would call a frozen
+        window; the median under 50 ms (it was 100 ms, the bridge's wait for the registry);
+        and with the registry stopped memory does not grow over 200 keys.
 """
 
 import os
@@ -176,6 +176,9 @@ def sanitized(pid):
         return "libasan" in maps.read()
 
 
+BURST = "1234567890" * 4
+
+
 def caret_drawn(pixels):
     """The entry box's pixels, where its caret (a dark line, drawn while it has the focus) shows."""
     return pixels if any(r + g + b < 300 for r, g, b in pixels) else None
@@ -210,6 +213,19 @@ def stopped_mid_drill(program, which):
                          "the digit in the entry box")
         screen.key("BackSpace")
         wait_for(lambda: screen.pixels(window, *ENTRY) == empty, "the entry box empty again")
+        # Digits typed fast just as it stops: the bridge holds the first ones for its 100 ms, the
+        # later ones pass it by once it gives up; the box must read them all, once, in order.
+        os.kill(target, signal.SIGSTOP)
+        try:
+            run("xdotool", "type", "--delay", "4", BURST)
+        finally:
+            os.kill(target, signal.SIGCONT)
+        text = numora.entry.queryText()
+        wait_for(lambda: text.getText(0, -1) == BURST,
+                 lambda: f"the entry box to read the {len(BURST)} digits typed; it reads {text.getText(0, -1)!r}")
+        for _ in BURST:
+            screen.key("BackSpace")
+        wait_for(lambda: screen.pixels(window, *ENTRY) == empty, "the entry box empty again after the digits")
         os.kill(target, signal.SIGSTOP)
         delays = []
         rss = []
