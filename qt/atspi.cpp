@@ -163,7 +163,10 @@ void watch_the_registry()
 // listens for keys) and holds it until the answer, or 100 ms. While the bus or the registry does
 // not answer, every key would come 100 ms late. From the first key that went unanswered until
 // the bus and the registry answer again, the keys pass the bridge by: they go to the window as
-// they come, and the screen reader hears of them from the window's own events.
+// they come, and the screen reader hears of them from the window's own events. When the first
+// key goes unanswered, the bridge queues the keys it held for the window; a key that passes the
+// bridge is queued behind them, so that the keys reach the window in the order they were typed
+// (handed to the window at once, a key typed just then overtook the ones held).
 class KeysPastAStalledBus : public QObject {
 public:
     bool stalled { false };
@@ -185,10 +188,9 @@ protected:
             return false;
         // The same key again, not from the window system: the bridge passes such keys on.
         const auto* key = static_cast<QKeyEvent*>(event);
-        QKeyEvent again(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
-            key->nativeModifiers(), key->text(), key->isAutoRepeat(), static_cast<quint16>(key->count()));
-        QCoreApplication::sendEvent(watched, &again);
-        event->setAccepted(again.isAccepted());
+        QCoreApplication::postEvent(watched, new QKeyEvent(key->type(), key->key(), key->modifiers(),
+            key->nativeScanCode(), key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
+            key->isAutoRepeat(), static_cast<quint16>(key->count())));
         return true;
     }
 

@@ -15,9 +15,11 @@ and its registry are this test's own (children of the bus launcher that xvfb_run
         starts it for the next client that asks): a screen-reader client (pyatspi) started
         afterwards finds the program's window in the accessible tree;
     bus_stopped_mid_drill, registry_stopped_mid_drill    stopped while a client listens to keys
-        and events: every key shows in the entry box at once (the median under 50 ms; it was
-        100 ms, the bridge's wait for the registry), and with the registry stopped memory does
-        not grow over 200 keys.
+        and events: every key reaches the entry box, once and in order (40 digits typed fast
+        just as it stops, read back once it goes on; then, stopped again, a digit typed and
+        deleted 120 times, the box showing the digit, then its empty face again); no key takes 2 s, which a player would call a frozen
+        window; the median under 50 ms (it was 100 ms, the bridge's wait for the registry);
+        and with the registry stopped memory does not grow over 200 keys.
 """
 
 import os
@@ -174,9 +176,17 @@ def sanitized(pid):
         return "libasan" in maps.read()
 
 
+BURST = "1234567890" * 4
+
+
+def caret_drawn(pixels):
+    """The entry box's pixels, where its caret (a dark line, drawn while it has the focus) shows."""
+    return pixels if any(r + g + b < 300 for r, g, b in pixels) else None
+
+
 def stopped_mid_drill(program, which):
-    """Keys typed while the bus or the registry is stopped: each shows in the entry box at once,
-    and memory does not grow with the keys."""
+    """Keys typed while the bus or the registry is stopped: each shows in the entry box, once and
+    in order, and at once; memory does not grow with the keys."""
     from drill_test import Numora
     numora = Numora(program)
     screen = xraw.Screen()
@@ -194,16 +204,40 @@ def stopped_mid_drill(program, which):
         check(listener.stdout.readline().strip() == "listening", "the listening client did not start")
         numora.start_drill()
         window = numora.window_id
+        # What the entry box shows empty and with the digit, learnt while the bus answers. The box
+        # has the focus once the drill starts, but may be drawn with it (its caret) a moment
+        # later: a box compared with an image from before that moment seemed to change at once.
+        empty = wait_for(lambda: caret_drawn(screen.pixels(window, *ENTRY)), "the entry box drawn with its caret")
+        screen.key("1")
+        digit = wait_for(lambda: shown if (shown := screen.pixels(window, *ENTRY)) != empty else None,
+                         "the digit in the entry box")
+        screen.key("BackSpace")
+        wait_for(lambda: screen.pixels(window, *ENTRY) == empty, "the entry box empty again")
+        # Digits typed fast just as it stops: the bridge holds the first ones for its 100 ms, the
+        # later ones pass it by once it gives up; the box must read them all, once, in order.
+        os.kill(target, signal.SIGSTOP)
+        try:
+            run("xdotool", "type", "--delay", "4", BURST)
+        finally:
+            os.kill(target, signal.SIGCONT)
+        text = numora.entry.queryText()
+        wait_for(lambda: text.getText(0, -1) == BURST,
+                 lambda: f"the entry box to read the {len(BURST)} digits typed; it reads {text.getText(0, -1)!r}")
+        for _ in BURST:
+            screen.key("BackSpace")
+        wait_for(lambda: screen.pixels(window, *ENTRY) == empty, "the entry box empty again after the digits")
         os.kill(target, signal.SIGSTOP)
         delays = []
         rss = []
         for i in range(120):
-            # A digit typed, then deleted: each changes what the entry box shows.
-            for key in ("1", "BackSpace"):
-                before = screen.pixels(window, *ENTRY)
+            # A digit typed, then deleted: each key must bring the box to its own face; a key lost,
+            # doubled or overtaken leaves it on another one.
+            for key, face in (("1", digit), ("BackSpace", empty)):
                 sent = screen.key(key)
-                while screen.pixels(window, *ENTRY) == before:
-                    check(time.monotonic() - sent < SHOWN_S, f"{key} changed nothing in the entry box within 2 s")
+                while screen.pixels(window, *ENTRY) != face:
+                    check(time.monotonic() - sent < SHOWN_S,
+                          f"key {2 * i + (key == 'BackSpace') + 1} ({key}) not shown in the entry box within "
+                          f"{SHOWN_S:.0f} s: lost, or the window frozen")
                     time.sleep(0.0005)
                 delays.append(time.monotonic() - sent)
             if i in (19, 119):
