@@ -611,7 +611,9 @@ def test_short_sheet(page):
     sheet = page.sheet()
     want = [[str(rows[r] + cols[c]) for c in range(10)] for r in range(3)]
     check("the sheet holds the 30 sums", [row[1:] for row in sheet[1:]] == want, sheet)
-    stopped = page.js("__t.seconds()")
+    # The seconds display stays empty until its first tick: a sheet done within a second is
+    # told as done in 0 seconds.
+    stopped = page.js("__t.seconds()") or "0"
     said = page.js("document.querySelector('#numora [aria-live]').textContent")
     want = "Sheet done in %s second%s." % (stopped, "" if stopped == "1" else "s")
     check("the first done sheet of the origin is told without a best to compare: %r" % want, said == want, said)
