@@ -14,6 +14,7 @@
 #include <QStyleHints>
 
 #include "a11ybus.h"
+#include "atspi.h"
 #include "display.h"
 #include "messages.h"
 
@@ -119,4 +120,9 @@ void configure_application()
     QGuiApplication::styleHints()->setCursorFlashTime(0);
     QPixmapCache::setCacheLimit(0);
     a11ybus::settle();
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    return atspi::hand_over_key(receiver, event) || QApplication::notify(receiver, event);
 }
