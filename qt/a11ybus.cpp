@@ -236,6 +236,8 @@ struct Bridge {
     bool qt_bridge_started { false };
     bool pinging { false };
     std::chrono::steady_clock::time_point last_answer {};
+    std::chrono::steady_clock::time_point asked {};
+    unsigned round { 0 };
     QDBusServiceWatcher* launcher_watcher { nullptr };
 };
 
@@ -303,6 +305,8 @@ void resume()
     Bridge& state = bridge();
     state.answering = true;
     state.last_answer = std::chrono::steady_clock::now();
+    state.pinging = false;
+    ++state.round; // an answer still to come from before counts for nothing
     set_active(true);
     atspi::bridge_joined();
 }
@@ -358,16 +362,23 @@ void keep_watch()
 {
     Bridge& state = bridge();
     const auto now = std::chrono::steady_clock::now();
+    if (state.pinging && now - state.asked > std::chrono::seconds(1)) {
+        stall(); // the question is still unanswered
+        return;
+    }
     if (state.pinging || now - state.last_answer < std::chrono::seconds(1))
         return;
+    state.asked = now;
     QDBusConnection bus = state.live->dBusConnection();
     state.pinging = true;
     QDBusMessage ping = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
         QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(ping, 1000), qApp);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, qApp, [watcher] {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, qApp, [watcher, round = state.round] {
         watcher->deleteLater();
         Bridge& watched = bridge();
+        if (round != watched.round)
+            return;
         watched.pinging = false;
         if (!watcher->isError())
             watched.last_answer = std::chrono::steady_clock::now();
@@ -378,11 +389,8 @@ void keep_watch()
 
 void forward(QAccessibleEvent* event)
 {
-    Bridge& state = bridge();
-    if (!state.live || !state.answering)
-        return;
-    keep_watch();
-    state.live->notifyAccessibilityUpdate(event);
+    if (a11ybus::may_send())
+        bridge().live->notifyAccessibilityUpdate(event);
 }
 
 } // namespace
@@ -425,6 +433,14 @@ bool joined()
 {
     const Bridge& state = bridge();
     return state.live && state.answering;
+}
+
+bool may_send()
+{
+    if (!joined())
+        return false;
+    keep_watch();
+    return bridge().answering;
 }
 
 } // namespace a11ybus

@@ -26,4 +26,8 @@ void settle();
 // Whether a bridge is on the bus and the bus answers it: events for the screen reader go out.
 bool joined();
 
+// The same, for an event about to be sent: the bus is asked now and then, as events go, whether
+// it still answers (a question unanswered for a second stops them all until it answers).
+bool may_send();
+
 } // namespace a11ybus

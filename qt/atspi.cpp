@@ -79,7 +79,7 @@ void send_event_of(const QString& event_class, QAccessibleInterface* source, con
     static const QMetaType registered = qDBusRegisterMetaType<Reference>();
     (void)registered;
     QDBusConnection bus = bridge_bus();
-    if (!source || !bus.isConnected() || !a11ybus::joined())
+    if (!source || !bus.isConnected() || !a11ybus::may_send())
         return;
     QDBusMessage signal = QDBusMessage::createSignal(path_of(source), QStringLiteral("org.a11y.atspi.Event.") + event_class, kind);
     signal.setArguments({ detail, detail1, detail2, QVariant::fromValue(QDBusVariant(data)),
@@ -292,10 +292,11 @@ public:
         if (!event->spontaneous() || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
             return false;
         QDBusConnection bus = bridge_bus();
-        if (!m_listening || !a11ybus::joined() || !bus.isConnected())
+        if (!m_listening || !bus.isConnected())
             return false; // nobody listens: Qt's bridge passes the key by as well
         const auto& key = *static_cast<QKeyEvent*>(event);
-        if (m_stalled && m_held.empty()) {
+        // While the bus does not answer, nothing is handed to it, by Qt's bridge either.
+        if ((m_stalled || !a11ybus::joined()) && m_held.empty()) {
             // The same key again, not from the window system: the bridge passes such keys on.
             const std::unique_ptr<QKeyEvent> again = copy_of(key);
             QCoreApplication::sendEvent(receiver, again.get());
@@ -304,7 +305,7 @@ public:
         }
         const quint64 number = ++m_typed;
         m_held.push_back({ number, QPointer<QObject>(receiver), copy_of(key), false, false });
-        if (m_stalled)
+        if (m_stalled || !a11ybus::joined())
             return true; // behind the keys still held, and given to the window with them
         static const QMetaType registered = qDBusRegisterMetaType<KeyEvent>();
         (void)registered;
@@ -382,7 +383,7 @@ private:
     // the window in the order typed.
     void deliver()
     {
-        while (!m_held.empty() && (m_held.front().answered || m_stalled)) {
+        while (!m_held.empty() && (m_held.front().answered || m_stalled || !a11ybus::joined())) {
             Held next = std::move(m_held.front());
             m_held.pop_front();
             if (next.receiver && !next.taken)

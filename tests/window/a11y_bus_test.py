@@ -10,7 +10,8 @@ and its registry are this test's own (children of the bus launcher that xvfb_run
     registry_stopped_at_launch  at-spi2-registryd stopped before the program starts:
         the window must show its content within 2 s of the launch, and a key must act within a
         frame's reach (Enter starts a drill, a letter shows the warning sign) while they stay
-        stopped; once they go on, the program still plays and prints nothing;
+        stopped; once they go on, a screen-reader client started then finds the program, which
+        still plays and prints nothing;
     registry_restarted          at-spi2-registryd killed mid-drill and started again (the bus
         starts it for the next client that asks): a screen-reader client (pyatspi) started
         afterwards finds the program's window in the accessible tree;
@@ -117,7 +118,9 @@ def stopped_at_launch(program, which):
             print(f"{which} stopped: the sign {1000 * (time.monotonic() - sent):.1f} ms after the key")
         finally:
             os.kill(target, signal.SIGCONT)
-        # Going on again changes nothing for the program, which still plays and ends as asked.
+        # Once they go on, the program joins the bus: a screen-reader client started then finds
+        # it (before, a bus that did not answer at launch was never joined); and it still plays.
+        wait_for(lambda: finds(process.pid), "a screen reader started afterwards to find the program")
         screen.key("b")
         time.sleep(0.5)
         check(process.poll() is None, "the program ended")
@@ -129,6 +132,15 @@ def stopped_at_launch(program, which):
     errors.seek(0)
     printed = errors.read().decode(errors="replace")
     check(printed == "", f"the program printed {printed!r}")
+
+
+def finds(pid):
+    """Whether a new screen-reader client (pyatspi, in a process of its own) finds the program."""
+    probe = ("import pyatspi, sys\n"
+             "desktop = pyatspi.Registry.getDesktop(0)\n"
+             "names = [desktop.getChildAtIndex(i).get_process_id() for i in range(desktop.childCount)]\n"
+             f"sys.exit(0 if {pid} in names else 1)\n")
+    return subprocess.run([sys.executable, "-c", probe], capture_output=True, timeout=PATIENCE).returncode == 0
 
 
 def bus_stopped_at_launch(program):
@@ -212,8 +224,8 @@ def stopped_mid_drill(program, which):
         print(f"{which} stopped mid-drill: the key shown after {delays[len(delays) // 2] * 1000:.1f} ms "
               f"(largest {delays[-1] * 1000:.1f} ms) over {len(delays)} keys; memory {rss[0]} -> {rss[1]} KiB over the last 200")
         check(delays[len(delays) // 2] < 0.05, "the keys wait on the stopped bus")
-        # With the bus's daemon stopped, the window's events for the screen reader wait in the
-        # connection's queue until it goes on (about 1.4 KB a key): a figure, not yet a check.
+        # With the bus's daemon stopped, memory still grows about 1.4 KB a key, though neither
+        # the window's events nor the keys are handed to the bus then: a figure, not yet a check.
         if which == "registry" and not sanitized(numora.process.pid):
             check(rss[1] - rss[0] < 256, f"memory grew by {rss[1] - rss[0]} KiB over 200 keys")
     finally:
