@@ -238,6 +238,7 @@ struct Bridge {
     std::chrono::steady_clock::time_point last_answer {};
     std::chrono::steady_clock::time_point asked {};
     unsigned round { 0 };
+    long unread_at_resume { 0 }; // what a bus that answers again still has to read
     QDBusServiceWatcher* launcher_watcher { nullptr };
 };
 
@@ -300,9 +301,18 @@ void watch_the_launcher()
     });
 }
 
+// The bytes sent to the bus that it has not read yet, beyond what the socket holds.
+long unread(const QDBusConnection& bus)
+{
+    auto* raw = static_cast<DBusConnection*>(bus.internalPointer());
+    return raw ? dbus_connection_get_outgoing_size(raw) : 0;
+}
+
 void resume()
 {
     Bridge& state = bridge();
+    if (state.live)
+        state.unread_at_resume = unread(state.live->dBusConnection());
     state.answering = true;
     state.last_answer = std::chrono::steady_clock::now();
     state.pinging = false;
@@ -439,8 +449,16 @@ bool may_send()
 {
     if (!joined())
         return false;
+    // What the bus has not read yet waits in the connection, once the socket's own buffer is
+    // full: a bus that reads nothing for a while holds no more than this of the program's memory.
+    constexpr long most_unread = 8 * 1024;
+    Bridge& state = bridge();
+    if (unread(state.live->dBusConnection()) > state.unread_at_resume + most_unread) {
+        stall();
+        return false;
+    }
     keep_watch();
-    return bridge().answering;
+    return state.answering;
 }
 
 } // namespace a11ybus

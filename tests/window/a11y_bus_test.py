@@ -15,10 +15,15 @@ and its registry are this test's own (children of the bus launcher that xvfb_run
     registry_restarted          at-spi2-registryd killed mid-drill and started again (the bus
         starts it for the next client that asks): a screen-reader client (pyatspi) started
         afterwards finds the program's window in the accessible tree;
+    bus_restarted               the bus's daemon killed mid-drill: once a screen-reader client
+        has a bus started again, a client finds the program;
     bus_stopped_mid_drill, registry_stopped_mid_drill    stopped while a client listens to keys
         and events: every key shows in the entry box at once (the median under 50 ms; it was
-        100 ms, the bridge's wait for the registry), and with the registry stopped memory does
-        not grow over 200 keys.
+        100 ms, the bridge's wait for the registry), and memory does not grow with the keys
+        (under 256 KiB over 200 keys).
+
+The time from the launch to the window drawn and the memory per key are figures for `make
+bench`; the limits asserted are freezes (nothing drawn, or a key not shown, within 2 s).
 """
 
 import os
@@ -30,6 +35,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from drill_test import PATIENCE, SEED, check, run, wait_for  # noqa: E402
+from waiting import figure  # noqa: E402
 from sound_test import SIGN  # noqa: E402
 from xvfb_run import children_of  # noqa: E402
 import xraw  # noqa: E402
@@ -106,7 +112,7 @@ def stopped_at_launch(program, which):
             window = wait_for(window_of(process), "the window")
             wait_for(lambda: drawn(screen, window), "the window's content to be drawn")
             shown = time.monotonic() - launched
-            print(f"{which} stopped: the window drawn {shown * 1000:.0f} ms after the launch")
+            figure(f"a11y_{which}_stopped_drawn_ms", shown * 1000, "the launch to the window drawn")
             check(shown < SHOWN_S, f"the window was drawn {shown:.1f} s after the launch")
             wait_for(lambda: run("xdotool", "getwindowfocus").strip() == str(window), "the keyboard focus")
             screen.key("Return")  # Start: the entry box takes the focus
@@ -174,6 +180,24 @@ def registry_restarted(program):
         numora.stop()
 
 
+def bus_restarted(program):
+    """The bus's daemon killed mid-drill: once a bus runs again (a screen reader's client starts
+    one through the session bus), a client started then finds the program in the tree."""
+    from drill_test import Numora
+    numora = Numora(program)
+    try:
+        numora.start_drill()
+        daemon, _ = bus_processes()
+        os.kill(daemon, signal.SIGKILL)
+        wait_for(lambda: zombie(daemon), "the bus's daemon to end")
+        numora.type("1")
+        wait_for(lambda: finds(numora.process.pid),
+                 "a new screen reader to find the program after the bus started again")
+        check(numora.process.poll() is None, "the program ended")
+    finally:
+        numora.stop()
+
+
 def rss_kib(pid):
     with open(f"/proc/{pid}/status") as status:
         return next(int(line.split()[1]) for line in status if line.startswith("VmRSS:"))
@@ -224,9 +248,11 @@ def stopped_mid_drill(program, which):
         print(f"{which} stopped mid-drill: the key shown after {delays[len(delays) // 2] * 1000:.1f} ms "
               f"(largest {delays[-1] * 1000:.1f} ms) over {len(delays)} keys; memory {rss[0]} -> {rss[1]} KiB over the last 200")
         check(delays[len(delays) // 2] < 0.05, "the keys wait on the stopped bus")
-        # With the bus's daemon stopped, memory still grows about 1.4 KB a key, though neither
-        # the window's events nor the keys are handed to the bus then: a figure, not yet a check.
-        if which == "registry" and not sanitized(numora.process.pid):
+        # Nothing is queued for a bus that reads nothing (it was 1.4 KB a key with the daemon
+        # stopped): what it holds stops at a few dozen KiB, whatever the keys.
+        figure(f"a11y_{which}_stopped_bytes_per_key", (rss[1] - rss[0]) * 1024 / 200, "resident memory over 200 keys",
+               unit="bytes")
+        if not sanitized(numora.process.pid):
             check(rss[1] - rss[0] < 256, f"memory grew by {rss[1] - rss[0]} KiB over 200 keys")
     finally:
         os.kill(target, signal.SIGCONT)
@@ -244,7 +270,7 @@ def registry_stopped_mid_drill(program):
     stopped_mid_drill(program, "registry")
 
 
-CASES = {case.__name__: case for case in [bus_stopped_at_launch, registry_stopped_at_launch, registry_restarted,
+CASES = {case.__name__: case for case in [bus_stopped_at_launch, registry_stopped_at_launch, registry_restarted, bus_restarted,
                                           bus_stopped_mid_drill, registry_stopped_mid_drill]}
 
 
