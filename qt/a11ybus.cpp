@@ -239,6 +239,7 @@ struct Bridge {
     std::chrono::steady_clock::time_point asked {};
     unsigned round { 0 };
     long unread_at_resume { 0 }; // what a bus that answers again still has to read
+    int failed_joins { 0 };
     QDBusServiceWatcher* launcher_watcher { nullptr };
 };
 
@@ -296,8 +297,10 @@ void watch_the_launcher()
         QDBusServiceWatcher::WatchForRegistration, qApp);
     QObject::connect(state.launcher_watcher, &QDBusServiceWatcher::serviceRegistered, qApp, [] {
         Bridge& now = bridge();
-        if (!now.live || !now.answering || !now.live->dBusConnection().isConnected())
+        if (!now.live || !now.answering || !now.live->dBusConnection().isConnected()) {
+            now.failed_joins = 0;
             look();
+        }
     });
 }
 
@@ -355,10 +358,14 @@ void join(const Found& found)
     auto* fresh = new QSpiAccessibleBridge;
     qputenv(address_variable, nowhere);
     if (!fresh->dBusConnection().isConnected()) {
-        delete fresh; // it ended between the answer and the connection: looked for again
-        look();
+        // It ended between the answer and the connection: looked for again, a few times (a bus
+        // that answers the thread but never takes the bridge waits for a launcher that starts).
+        delete fresh;
+        if (++state.failed_joins < 3)
+            look();
         return;
     }
+    state.failed_joins = 0;
     set_active(true);
     fresh->enabledChanged(true); // registers the application with the registry
     state.live = fresh;
@@ -399,8 +406,10 @@ void keep_watch()
 
 void forward(QAccessibleEvent* event)
 {
-    if (a11ybus::may_send())
-        bridge().live->notifyAccessibilityUpdate(event);
+    if (!a11ybus::may_send())
+        return;
+    bridge().live->notifyAccessibilityUpdate(event);
+    atspi::after_the_bridge(event);
 }
 
 } // namespace

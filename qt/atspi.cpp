@@ -439,6 +439,21 @@ void a_key_went_unanswered() { key_handover().unanswered(); }
 
 bool hand_over_key(QObject* receiver, QEvent* event) { return key_handover().take(receiver, event); }
 
+void after_the_bridge(QAccessibleEvent* event)
+{
+    // Qt's bridge tells a widget shown or hidden as a change of "showing" alone. A screen reader
+    // that learnt the widget while it was hidden (from the application's cache, when the bridge
+    // joined after the window was shown, or the reader started later) keeps it invisible, and
+    // Orca then finds no status bar: "visible" changes with it.
+    const QAccessible::Event type = event->type();
+    if (type != QAccessible::ObjectShow && type != QAccessible::ObjectHide)
+        return;
+    QAccessibleInterface* iface = event->accessibleInterface();
+    if (iface && iface->isValid())
+        send_event(iface, QStringLiteral("StateChanged"), QStringLiteral("visible"), type == QAccessible::ObjectShow ? 1 : 0,
+            0, object_data(iface));
+}
+
 void bridge_joined()
 {
     QMetaObject::invokeMethod(qApp, tell_active_window, Qt::QueuedConnection);

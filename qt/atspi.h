@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+class QAccessibleEvent;
 class QAccessibleInterface;
 class QEvent;
 class QObject;
@@ -26,6 +27,9 @@ void send_event(QAccessibleInterface* source, const QString& kind, const QString
 // The event data that names an accessible object, and the one that names none.
 QVariant object_data(QAccessibleInterface* object);
 QVariant null_object();
+
+// What Qt's bridge leaves out of an event it has just sent, sent after it.
+void after_the_bridge(QAccessibleEvent* event);
 
 // A bridge joined the bus, or its bus answers again: the active window's activation and its
 // focus are told on the next turn of the event loop, and its registry is watched.
