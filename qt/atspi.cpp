@@ -355,6 +355,7 @@ public:
             const auto listeners = reply.arguments().first().value<QDBusArgument>();
             listeners.beginArray();
             m_listening = !listeners.atEnd();
+            listeners.endArray(); // the array's reader holds the reply until it is closed
         });
     }
 
