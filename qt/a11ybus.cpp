@@ -373,17 +373,19 @@ void join(const Found& found)
 }
 
 // Every accessibility event of the window goes to the program's bridge while the bus answers it,
-// and nowhere while it does not; the bus is asked once in a while, as the events go, whether it
+// and nowhere while it does not; the bus is asked now and then, as the events go, whether it
 // still answers.
 void keep_watch()
 {
     Bridge& state = bridge();
     const auto now = std::chrono::steady_clock::now();
+    // Once in five seconds at most, while events go: a bus that reads slowly, whose unread bytes
+    // stay under the bound, is found out this way; it costs nothing while the window is idle.
     if (state.pinging && now - state.asked > std::chrono::seconds(1)) {
         stall(); // the question is still unanswered
         return;
     }
-    if (state.pinging || now - state.last_answer < std::chrono::seconds(1))
+    if (state.pinging || now - state.last_answer < std::chrono::seconds(5))
         return;
     state.asked = now;
     QDBusConnection bus = state.live->dBusConnection();

@@ -9,9 +9,10 @@
 // So Qt's own bridge is kept off the bus for good, and the program runs bridges of its own:
 // a thread asks the bus for a Hello and the registry for a Ping, as long as they take, while the
 // window runs; once both answer, a fresh bridge joins the bus on the UI thread, and every
-// accessibility event of the window goes to it. While the bus or the registry stops answering,
-// nothing is sent or queued for it; once it answers again the bridge goes on (or a new one joins
-// a bus that started again), and the screen reader is told the active window and its focus.
+// accessibility event of the window goes to it. While the bus stops reading, nothing more is
+// sent or queued for it (and while its registry does not answer, the keys pass it by); once it
+// answers again the bridge goes on (or a new one joins a bus that started again), and the
+// screen reader is told the active window and its focus.
 
 namespace a11ybus {
 
@@ -26,8 +27,9 @@ void settle();
 // Whether a bridge is on the bus and the bus answers it: events for the screen reader go out.
 bool joined();
 
-// The same, for an event about to be sent: the bus is asked now and then, as events go, whether
-// it still answers (a question unanswered for a second stops them all until it answers).
+// The same, for an event about to be sent: what the bus has not read yet stays under a few KiB,
+// and the bus is asked now and then, as events go, whether it still answers (a question
+// unanswered for a second stops them all until it answers).
 bool may_send();
 
 } // namespace a11ybus
