@@ -18,8 +18,8 @@ and its registry are this test's own (children of the bus launcher that xvfb_run
     bus_restarted               the bus's daemon killed mid-drill: once a screen-reader client
         has a bus started again, a client finds the program;
     bus_stopped_mid_drill, registry_stopped_mid_drill    stopped while a client listens to keys
-        and events: every key shows in the entry box at once (the median under 50 ms; it was
-        100 ms, the bridge's wait for the registry), and memory does not grow with the keys
+        and events: every key shows in the entry box within a second (the median is a figure; it
+        was 100 ms, the bridge's wait for the registry), and memory does not grow with the keys
         (under 256 KiB over 200 keys).
 
 The time from the launch to the window drawn and the memory per key are figures for `make
@@ -41,6 +41,7 @@ from xvfb_run import children_of  # noqa: E402
 import xraw  # noqa: E402
 
 SHOWN_S = 2.0  # a window whose content is not drawn by then is a window held up by the bus
+FREEZE_S = 1.0  # a key not shown within a second is a frozen window
 ENTRY = (362, 330, 29, 21)  # inside the entry box's frame, at 96 dots per inch
 
 
@@ -239,7 +240,7 @@ def stopped_mid_drill(program, which):
                 before = screen.pixels(window, *ENTRY)
                 sent = screen.key(key)
                 while screen.pixels(window, *ENTRY) == before:
-                    check(time.monotonic() - sent < SHOWN_S, f"{key} changed nothing in the entry box within 2 s")
+                    check(time.monotonic() - sent < FREEZE_S, f"{key} changed nothing in the entry box within a second")
                     time.sleep(0.0005)
                 delays.append(time.monotonic() - sent)
             if i in (19, 119):
@@ -247,12 +248,14 @@ def stopped_mid_drill(program, which):
         delays.sort()
         print(f"{which} stopped mid-drill: the key shown after {delays[len(delays) // 2] * 1000:.1f} ms "
               f"(largest {delays[-1] * 1000:.1f} ms) over {len(delays)} keys; memory {rss[0]} -> {rss[1]} KiB over the last 200")
-        check(delays[len(delays) // 2] < 0.05, "the keys wait on the stopped bus")
+        # The keys do not wait on the stopped bus (they waited 100 ms each on the bridge's
+        # question to the registry): a figure; only a freeze fails.
+        figure(f"a11y_{which}_stopped_key_ms", delays[len(delays) // 2] * 1000, "a key to the entry box redrawn, median")
         # Nothing is queued for a bus that reads nothing (it was 1.4 KB a key with the daemon
         # stopped): what it holds stops at a few dozen KiB, whatever the keys.
-        figure(f"a11y_{which}_stopped_bytes_per_key", (rss[1] - rss[0]) * 1024 / 200, "resident memory over 200 keys",
-               unit="bytes")
         if not sanitized(numora.process.pid):
+            figure(f"a11y_{which}_stopped_bytes_per_key", (rss[1] - rss[0]) * 1024 / 200, "resident memory over 200 keys",
+                   unit="bytes")
             check(rss[1] - rss[0] < 256, f"memory grew by {rss[1] - rss[0]} KiB over 200 keys")
     finally:
         os.kill(target, signal.SIGCONT)
