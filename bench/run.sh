@@ -24,7 +24,9 @@
 #  10. the latencies that the window tests measure (FIGURE_CASES below, each under
 #      tests/window/xvfb_run.py with NUMORA_FIGURES set, --figures-n times, idle and with every
 #      core busy): Orca speaking after Start and after Enter, the warning sign after a refused
-#      key, the X bell where no sound server plays, the clock's worst lag
+#      key, the X bell where no sound server plays, the clock's worst lag, the launch to the
+#      window drawn with the accessibility bus or its registry stopped, and the memory a key
+#      costs while the bus is stopped
 #
 # Runs of the two programs are interleaved (A B A B ...). It prints medians with their range
 # and interquartile range, and the ratios; the raw figures stay in the results folder. This is
@@ -329,6 +331,9 @@ FIGURE_CASES=(
     "orca_test.py burst_of_answers_ends_on_the_current_task"
     "sound_test.py no_server"
     "sound_test.py server_returns"
+    "a11y_bus_test.py bus_stopped_at_launch"
+    "a11y_bus_test.py registry_stopped_at_launch"
+    "a11y_bus_test.py bus_stopped_mid_drill"
 )
 figures_run() { # figures_run NAME: every case FIGURES_N times, the figures in figures/NAME_NN.txt
     local name=$1 i case

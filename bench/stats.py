@@ -109,6 +109,10 @@ FIGURE_GOALS = {
     "sign_ms": ("refused key to the warning sign drawn (ms)", 16),
     "bell_ms": ("beep where no sound server plays to the X bell (ms)", 300),
     "clock_lag_ms": ("the seconds display's worst lag behind the wall clock, whole seconds shown (ms)", 1300),
+    "a11y_bus_stopped_drawn_ms": ("accessibility bus stopped at launch: the launch to the window drawn (ms)", 1000),
+    "a11y_registry_stopped_drawn_ms": ("its registry stopped at launch: the launch to the window drawn (ms)", 1000),
+    "a11y_bus_stopped_key_ms": ("bus stopped mid-drill, a client listening: a key to the entry box redrawn (ms)", 16),
+    "a11y_bus_stopped_bytes_per_key": ("bus stopped mid-drill: memory a key costs (bytes, not ms)", 256),
 }
 
 

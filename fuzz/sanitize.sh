@@ -23,9 +23,6 @@ cmake -S "$root" -B "$build" \
     -DNUMORA_QT=ON \
     -DNUMORA_WERROR=ON
 cmake --build "$build" --parallel "$jobs"
-# memcheck is valgrind's run, which cannot watch a sanitized program. An Orca started after the
-# sanitized program, on a pristine machine, hears the Tab but never the focus it moves (2 of 2
-# runs there, none here): the case runs in the plain suite, and is left out here until that is
-# understood.
+# memcheck is valgrind's run, which cannot watch a sanitized program.
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
-    --exclude-regex '^(memcheck|orca_test\.screen_reader_started_later)$'
+    --exclude-regex '^memcheck$'

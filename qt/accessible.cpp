@@ -431,7 +431,6 @@ void expose_status(QWidget* view, std::function<std::string()> name)
 void expose_window(QWidget* window)
 {
     expose(window, { Exposed::As::Window });
-    atspi::tell_window_when_the_bridge_comes_up();
 }
 
 void sheet_updated(QWidget* view, const rt::Update& update, present::SheetGeometry::Cell previous)

@@ -15,6 +15,7 @@
 #include <QStyleHints>
 
 #include "a11ybus.h"
+#include "atspi.h"
 #include "display.h"
 #include "messages.h"
 
@@ -96,17 +97,14 @@ void before_application()
     // twice more for each tick of the clock; the window is small enough to send as it is.
     if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
-    // Qt 6.4 asks whether a screen reader runs only when the accessibility bus appears, never
-    // again later: a screen reader started after Numora would never find it. So the program
-    // joins the accessibility bus whenever there is one, as GTK programs do; with nobody
-    // listening, the bridge sends nothing.
-    if (qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     require_display();
-    // Judged while Qt starts, so that a bus that answers costs the start-up nothing. Its thread
-    // reads the environment (the bus's address, the display's, the session bus's, inside the
-    // libraries too), so it starts once the environment is set: a change of it while the thread
-    // reads moves the environment away under it.
+    // The accessibility bus is looked for while Qt starts, and joined whenever there is one that
+    // answers, as GTK programs do (Qt 6.4 would ask whether a screen reader runs only when the
+    // bus appears, so that a screen reader started later never found the program); with nobody
+    // listening, the bridge sends nothing. Its thread reads the environment (the bus's address,
+    // the display's, the session bus's, inside the libraries too), so it starts once the
+    // environment is set: a change of it while the thread reads moves the environment away
+    // under it.
     a11ybus::start_check();
 }
 
@@ -127,4 +125,9 @@ void configure_application()
     QDBusConnection::disconnectFromBus(QStringLiteral("numora-unused"));
     starting_thread(nullptr);
     a11ybus::settle();
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    return atspi::hand_over_key(receiver, event) || QApplication::notify(receiver, event);
 }

@@ -6,3 +6,13 @@
 
 void before_application();
 void configure_application();
+
+#include <QApplication>
+
+// The program's application object: the keys the player types are handed to a listening screen
+// reader before anything else sees them (atspi.h).
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override;
+};

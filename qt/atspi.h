@@ -2,13 +2,16 @@
 
 // Events that Qt's AT-SPI bridge (Qt 6.4) drops, or sends with an object where the screen reader
 // wants text, sent here on the bridge's own connection to the accessibility bus, so that they
-// come from the same application as the rest of the tree; and the news of a window told again
-// when the bridge joins the bus only after the window was shown.
+// come from the same application as the rest of the tree; and the news of the active window and
+// its focus told again whenever a bridge joins the bus (a11ybus.h), or the bus answers again.
 
 #include <QString>
 #include <QVariant>
 
+class QAccessibleEvent;
 class QAccessibleInterface;
+class QEvent;
+class QObject;
 class QWidget;
 
 namespace atspi {
@@ -25,8 +28,17 @@ void send_event(QAccessibleInterface* source, const QString& kind, const QString
 QVariant object_data(QAccessibleInterface* object);
 QVariant null_object();
 
-// Once the bridge comes up, the active window's activation and its focus are told again.
-void tell_window_when_the_bridge_comes_up();
+// What Qt's bridge leaves out of an event it has just sent, sent after it.
+void after_the_bridge(QAccessibleEvent* event);
+
+// A bridge joined the bus, or its bus answers again: the active window's activation and its
+// focus are told on the next turn of the event loop, and its registry is watched.
+void bridge_joined();
+
+// A key event on its way to `receiver`: a key the player typed, while a screen reader listens,
+// is handed to it first and reaches the window once it answered (true: taken here). Called
+// before any event filter sees the event, so before Qt's bridge does.
+bool hand_over_key(QObject* receiver, QEvent* event);
 
 // The bridge's hand-over of a key to the registry went unanswered: until the bus and the
 // registry answer again, keys go to the window without waiting on them.

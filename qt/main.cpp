@@ -22,7 +22,7 @@ int main(int argc, char* argv[])
     char* qt_argv[] = { argc > 0 && argv[0] ? argv[0] : fallback_name, nullptr };
     int qt_argc = 1;
     before_application();
-    QApplication app(qt_argc, qt_argv);
+    Application app(qt_argc, qt_argv);
     configure_application();
     Window window;
     Form1 form(window);

@@ -5,7 +5,7 @@
 # printed and the script fails.
 set -euo pipefail
 
-run_packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libcanberra-dev libsqlite3-dev libxcb1-dev libdbus-1-dev qt6-base-private-dev fonts-liberation librsvg2-bin libcanberra-pulse sound-theme-freedesktop)
+run_packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev libgl-dev libcanberra-dev libsqlite3-dev libxcb1-dev libdbus-1-dev fonts-liberation librsvg2-bin libcanberra-pulse sound-theme-freedesktop)
 test_packages=(libgtest-dev libgmock-dev sqlite3 xvfb xauth xdotool x11-utils xclip imagemagick dbus pulseaudio
     at-spi2-core python3-pyatspi clang-14 libclang-rt-14-dev valgrind
     desktop-file-utils appstream dpkg-dev file librsvg2-bin lintian weston qt6-wayland libwayland-dev

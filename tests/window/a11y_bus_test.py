@@ -10,16 +10,23 @@ and its registry are this test's own (children of the bus launcher that xvfb_run
     registry_stopped_at_launch  at-spi2-registryd stopped before the program starts:
         the window must show its content within 2 s of the launch, and a key must act within a
         frame's reach (Enter starts a drill, a letter shows the warning sign) while they stay
-        stopped; once they go on, the program still plays and prints nothing;
+        stopped; once they go on, a screen-reader client started then finds the program, which
+        still plays and prints nothing;
     registry_restarted          at-spi2-registryd killed mid-drill and started again (the bus
         starts it for the next client that asks): a screen-reader client (pyatspi) started
         afterwards finds the program's window in the accessible tree;
+    bus_restarted               the bus's daemon killed mid-drill: once a screen-reader client
+        has a bus started again, a client finds the program;
     bus_stopped_mid_drill, registry_stopped_mid_drill    stopped while a client listens to keys
         and events: every key reaches the entry box, once and in order (40 digits typed fast
         just as it stops, read back once it goes on; then, stopped again, a digit typed and
-        deleted 120 times, the box showing the digit, then its empty face again); no key takes 2 s, which a player would call a frozen
-        window; the median under 50 ms (it was 100 ms, the bridge's wait for the registry);
-        and with the registry stopped memory does not grow over 200 keys.
+        deleted 120 times, the box showing the digit, then its empty face again); no key takes
+        2 s, which a player would call a frozen window; and memory does not grow with the keys
+        (under 256 KiB over 200 keys).
+
+The time from the launch to the window drawn, the key's median and the memory per key are
+figures for `make bench`; the limits asserted are freezes (nothing drawn, or a key not shown,
+within 2 s).
 """
 
 import os
@@ -31,6 +38,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from drill_test import PATIENCE, SEED, check, run, wait_for  # noqa: E402
+from waiting import figure  # noqa: E402
 from sound_test import SIGN  # noqa: E402
 from xvfb_run import children_of  # noqa: E402
 import xraw  # noqa: E402
@@ -107,7 +115,7 @@ def stopped_at_launch(program, which):
             window = wait_for(window_of(process), "the window")
             wait_for(lambda: drawn(screen, window), "the window's content to be drawn")
             shown = time.monotonic() - launched
-            print(f"{which} stopped: the window drawn {shown * 1000:.0f} ms after the launch")
+            figure(f"a11y_{which}_stopped_drawn_ms", shown * 1000, "the launch to the window drawn")
             check(shown < SHOWN_S, f"the window was drawn {shown:.1f} s after the launch")
             wait_for(lambda: run("xdotool", "getwindowfocus").strip() == str(window), "the keyboard focus")
             screen.key("Return")  # Start: the entry box takes the focus
@@ -119,7 +127,9 @@ def stopped_at_launch(program, which):
             print(f"{which} stopped: the sign {1000 * (time.monotonic() - sent):.1f} ms after the key")
         finally:
             os.kill(target, signal.SIGCONT)
-        # Going on again changes nothing for the program, which still plays and ends as asked.
+        # Once they go on, the program joins the bus: a screen-reader client started then finds
+        # it (before, a bus that did not answer at launch was never joined); and it still plays.
+        wait_for(lambda: finds(process.pid), "a screen reader started afterwards to find the program")
         screen.key("b")
         time.sleep(0.5)
         check(process.poll() is None, "the program ended")
@@ -131,6 +141,15 @@ def stopped_at_launch(program, which):
     errors.seek(0)
     printed = errors.read().decode(errors="replace")
     check(printed == "", f"the program printed {printed!r}")
+
+
+def finds(pid):
+    """Whether a new screen-reader client (pyatspi, in a process of its own) finds the program."""
+    probe = ("import pyatspi, sys\n"
+             "desktop = pyatspi.Registry.getDesktop(0)\n"
+             "names = [desktop.getChildAtIndex(i).get_process_id() for i in range(desktop.childCount)]\n"
+             f"sys.exit(0 if {pid} in names else 1)\n")
+    return subprocess.run([sys.executable, "-c", probe], capture_output=True, timeout=PATIENCE).returncode == 0
 
 
 def bus_stopped_at_launch(program):
@@ -159,6 +178,24 @@ def registry_restarted(program):
         wait_for(lambda: subprocess.run([sys.executable, "-c", probe], capture_output=True,
                                         timeout=PATIENCE).returncode == 0,
                  "a new screen reader to find the program after the registry started again")
+        check(numora.process.poll() is None, "the program ended")
+    finally:
+        numora.stop()
+
+
+def bus_restarted(program):
+    """The bus's daemon killed mid-drill: once a bus runs again (a screen reader's client starts
+    one through the session bus), a client started then finds the program in the tree."""
+    from drill_test import Numora
+    numora = Numora(program)
+    try:
+        numora.start_drill()
+        daemon, _ = bus_processes()
+        os.kill(daemon, signal.SIGKILL)
+        wait_for(lambda: zombie(daemon), "the bus's daemon to end")
+        numora.type("1")
+        wait_for(lambda: finds(numora.process.pid),
+                 "a new screen reader to find the program after the bus started again")
         check(numora.process.poll() is None, "the program ended")
     finally:
         numora.stop()
@@ -245,10 +282,14 @@ def stopped_mid_drill(program, which):
         delays.sort()
         print(f"{which} stopped mid-drill: the key shown after {delays[len(delays) // 2] * 1000:.1f} ms "
               f"(largest {delays[-1] * 1000:.1f} ms) over {len(delays)} keys; memory {rss[0]} -> {rss[1]} KiB over the last 200")
-        check(delays[len(delays) // 2] < 0.05, "the keys wait on the stopped bus")
-        # With the bus's daemon stopped, the window's events for the screen reader wait in the
-        # connection's queue until it goes on (about 1.4 KB a key): a figure, not yet a check.
-        if which == "registry" and not sanitized(numora.process.pid):
+        # The keys do not wait on the stopped bus (they waited 100 ms each on the bridge's
+        # question to the registry): a figure; only a freeze fails.
+        figure(f"a11y_{which}_stopped_key_ms", delays[len(delays) // 2] * 1000, "a key to the entry box redrawn, median")
+        # Nothing is queued for a bus that reads nothing (it was 1.4 KB a key with the daemon
+        # stopped): what it holds stops at a few dozen KiB, whatever the keys.
+        if not sanitized(numora.process.pid):
+            figure(f"a11y_{which}_stopped_bytes_per_key", (rss[1] - rss[0]) * 1024 / 200, "resident memory over 200 keys",
+                   unit="bytes")
             check(rss[1] - rss[0] < 256, f"memory grew by {rss[1] - rss[0]} KiB over 200 keys")
     finally:
         os.kill(target, signal.SIGCONT)
@@ -266,7 +307,7 @@ def registry_stopped_mid_drill(program):
     stopped_mid_drill(program, "registry")
 
 
-CASES = {case.__name__: case for case in [bus_stopped_at_launch, registry_stopped_at_launch, registry_restarted,
+CASES = {case.__name__: case for case in [bus_stopped_at_launch, registry_stopped_at_launch, registry_restarted, bus_restarted,
                                           bus_stopped_mid_drill, registry_stopped_mid_drill]}
 
 

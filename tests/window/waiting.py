@@ -37,9 +37,10 @@ def wait_for(condition, what, patience=None, poll=0.05):
         time.sleep(poll)
 
 
-def figure(name, milliseconds, what=""):
-    """A measured latency: printed, and kept for `make bench` when NUMORA_FIGURES is set."""
-    print(f"figure {name} {milliseconds:.1f} ms{f' ({what})' if what else ''}", flush=True)
+def figure(name, milliseconds, what="", unit="ms"):
+    """A measured latency (or another figure, in its `unit`): printed, and kept for `make bench`
+    when NUMORA_FIGURES is set."""
+    print(f"figure {name} {milliseconds:.1f} {unit}{f' ({what})' if what else ''}", flush=True)
     path = os.environ.get("NUMORA_FIGURES")
     if path:
         with open(path, "a") as figures:
