@@ -336,6 +336,13 @@ void Window::refresh(int id)
     deliver(m_json);
 }
 
+const std::string& Window::text(int id) const
+{
+    static const std::string none;
+    const rt::Control* c = control(id);
+    return c && c->kind() == Kind::TextBox ? static_cast<const rt::TextBox&>(*c).Text().str() : none;
+}
+
 // ---- Input ----
 
 template <class F>

@@ -64,6 +64,9 @@ public:
     // Hands the page a control's view again (after the browser changed the element by itself,
     // as an input method does).
     void refresh(int id);
+    // The text of text box `id` as the core holds it (empty for any other control), valid until
+    // the next input: the page's tests compare the page's box with it.
+    const std::string& text(int id) const;
 
     // rt::Host
     void update(const rt::Update& update) override;

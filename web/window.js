@@ -42,6 +42,8 @@ Object.assign(core, {
     refresh: core.guarded((id) => Module._numora_refresh(id)),
     keyDown: core.guarded((id, key, modifiers, repeat) => core.withText(key, (pointer) => Module._numora_key_down(id, pointer, modifiers, repeat ? 1 : 0))),
     replacement: core.guarded(() => Module.UTF8ToString(Module._numora_replacement())),
+    // The text of a text box as the core holds it (the tests read it beside the box).
+    text: core.guarded((id) => Module.UTF8ToString(Module._numora_text(id))),
 });
 
 // The open window: one entry per control, in the core's order of creation.
