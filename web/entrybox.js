@@ -44,10 +44,15 @@ class EntryBox {
         this.input = input;
         this.core = core;
         this.composing = false;
-        this.value = ''; // the text that the core holds, as the box last showed it
+        // The text that the core holds, as the box last showed it, in three parts: before the
+        // window, the input's text as the box last set or saw it, after the window; and whole,
+        // where it has been joined since the last edit (the parts and the whole are slices of
+        // one string, so that a key typed into the window costs no copy of a long text).
+        this.before = '';
+        this.held = '';
+        this.after = '';
+        this.whole = '';
         this.windowed = false; // whether the input holds a window of it, from a long text on
-        this.base = 0; // where the input's text starts in it
-        this.held = ''; // the input's text as the box last set or saw it
         this.wide = null; // a selection beyond the window: {start, end, backward}
         this.done = []; // the edits made while windowed, for Undo: {at, removed, inserted, kind}
         this.undone = [];
@@ -100,7 +105,7 @@ class EntryBox {
             const data = event.clipboardData && event.clipboardData.getData('text/plain');
             if (!data) return;
             const selection = this.selection();
-            if (!this.windowed && this.value.length - (selection.end - selection.start) + data.length <= LONG_TEXT) return;
+            if (!this.windowed && this.length - (selection.end - selection.start) + data.length <= LONG_TEXT) return;
             event.preventDefault();
             this.replace(selection.start, selection.end, singleLine(data), 'insertFromPaste');
         });
@@ -118,8 +123,8 @@ class EntryBox {
         // Select All of the context menu selects the window; the box selects the whole text.
         input.addEventListener('select', () => {
             if (this.windowed && !this.wide && input.selectionStart === 0 && input.selectionEnd === this.held.length
-                && this.held.length < this.value.length)
-                this.select(0, this.value.length);
+                && this.held.length < this.length)
+                this.select(0, this.length);
         });
         input.addEventListener('compositionstart', () => {
             this.composing = true;
@@ -141,6 +146,20 @@ class EntryBox {
         });
     }
 
+    // The whole text, and its length and where the window starts in it.
+    get value() {
+        if (this.whole === null) this.whole = this.before + this.held + this.after;
+        return this.whole;
+    }
+
+    get length() {
+        return this.before.length + this.held.length + this.after.length;
+    }
+
+    get base() {
+        return this.before.length;
+    }
+
     // The core's view of the box: a text that the box does not already hold is set, with the
     // caret where the core puts it; a text that it holds (the player's own typing) is left
     // alone, caret and selection too.
@@ -156,7 +175,7 @@ class EntryBox {
             this.undone = [];
             ++this.texts;
         }
-        this.value = view.text;
+        this.whole = view.text;
         this.windowed = view.text.length > LONG_TEXT;
         this.select(view.caret, view.caret);
     }
@@ -185,8 +204,9 @@ class EntryBox {
         }
         const part = from === 0 && to === text.length ? text : text.slice(from, to);
         if (input.value !== part) input.value = part;
-        this.base = from;
+        this.before = from === 0 ? '' : text.slice(0, from);
         this.held = part;
+        this.after = to === text.length ? '' : text.slice(to);
         const direction = backward ? 'backward' : 'forward';
         if (!this.wide) input.setSelectionRange(start - from, end - from, direction);
         else if (backward) input.setSelectionRange(start - from, part.length, direction);
@@ -201,7 +221,7 @@ class EntryBox {
         const start = input.selectionStart;
         const end = input.selectionEnd;
         const length = this.held.length;
-        const roomy = (start >= WINDOW_EDGE || this.base === 0) && (length - end >= WINDOW_EDGE || this.base + length === this.value.length)
+        const roomy = (start >= WINDOW_EDGE || this.base === 0) && (length - end >= WINDOW_EDGE || this.after.length === 0)
             && length <= end - start + 4 * WINDOW_MARGIN;
         if (!roomy) {
             const selection = this.selection();
@@ -213,7 +233,7 @@ class EntryBox {
     keyInWindow(event) {
         const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
         const command = event.ctrlKey || event.metaKey;
-        const length = this.value.length;
+        const length = this.length;
         const selection = this.selection();
         const anchor = selection.backward ? selection.end : selection.start;
         const focus = selection.backward ? selection.start : selection.end;
@@ -266,25 +286,30 @@ class EntryBox {
         if (start > 0 && highSurrogate(before.charCodeAt(start - 1))) --start;
         if (end > 0 && lowSurrogate(before.charCodeAt(before.length - end))) --end;
         this.held = after;
+        this.whole = null;
         const texts = this.texts;
-        this.edit(this.base + start, before.slice(start, before.length - end), after.slice(start, after.length - end), kind);
+        const at = this.base + start;
+        const inserted = after.slice(start, after.length - end);
+        this.remember(at, before.slice(start, before.length - end), inserted, kind);
+        this.core.edit(this.id, at, before.length - start - end, inserted);
         if (texts !== this.texts) return; // the core set the box's text in answer
-        if (!this.windowed && this.value.length > LONG_TEXT) this.windowed = true;
+        if (!this.windowed && this.length > LONG_TEXT) this.windowed = true;
         if (this.windowed) this.roomAround();
     }
 
     // Replaces units `start` to `end` of the whole text by `text`, as the player's edit, with
     // the caret after it.
     replace(start, end, text, kind) {
-        if (!this.windowed && this.value.length - (end - start) + text.length > LONG_TEXT) this.windowed = true;
+        if (!this.windowed && this.length - (end - start) + text.length > LONG_TEXT) this.windowed = true;
         const texts = this.texts;
-        this.edit(start, this.value.slice(start, end), text, kind);
+        this.remember(start, this.value.slice(start, end), text, kind);
+        this.put(start, end - start, text);
         if (texts === this.texts) this.select(start + text.length, start + text.length);
     }
 
-    // The edit of the whole text: `removed` at `at` gave way to `inserted`. While windowed, it is
-    // also a step of Undo; typing and deleting in a row make one step, as in the browser's box.
-    edit(at, removed, inserted, kind) {
+    // An edit of the whole text, `removed` at `at` given way to `inserted`, as a step of Undo
+    // while windowed; typing and deleting in a row make one step, as in the browser's box.
+    remember(at, removed, inserted, kind) {
         if (this.windowed) {
             const last = this.done[this.done.length - 1];
             this.undone = [];
@@ -300,11 +325,20 @@ class EntryBox {
                 if (this.done.length > UNDO_STEPS) this.done.shift();
             }
         }
-        this.put(at, removed.length, inserted);
     }
 
+    // Replaces `removed` units at `at` of the whole text by `inserted`, and hands the core the
+    // edit; the caller then shows the window anew. An edit inside the window changes its part.
     put(at, removed, inserted) {
-        this.value = this.value.slice(0, at) + inserted + this.value.slice(at + removed);
+        const base = this.base;
+        if (at >= base && at + removed <= base + this.held.length) {
+            this.held = this.held.slice(0, at - base) + inserted + this.held.slice(at - base + removed);
+            this.whole = null;
+        } else {
+            const text = this.value;
+            this.whole = text.slice(0, at) + inserted + text.slice(at + removed);
+            [this.before, this.held, this.after] = [this.whole, '', ''];
+        }
         this.core.edit(this.id, at, removed, inserted);
     }
 
@@ -342,7 +376,7 @@ class EntryBox {
     insert(text) {
         const input = this.input;
         const selection = this.selection();
-        if (this.windowed || this.value.length - (selection.end - selection.start) + text.length > LONG_TEXT) {
+        if (this.windowed || this.length - (selection.end - selection.start) + text.length > LONG_TEXT) {
             this.replace(selection.start, selection.end, text, 'insertText');
             return;
         }
