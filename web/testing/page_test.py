@@ -799,6 +799,8 @@ EDITS = (
      [("shift", "ArrowLeft")] * 3 + [("chord", "c", "copy"), ("key", "Home"), ("chord", "v", "paste")],
      "'425' + '3' + P + '425'"),
     ("a refused x changes nothing", [("key", "x")], "'425' + '3' + P + '425'"),
+    ("Ctrl+A, Ctrl+X and Ctrl+V: cut whole and pasted back", [("chord", "a", "selectAll"), ("chord", "x", "cut"),
+     ("chord", "v", "paste")], "'425' + '3' + P + '425'"),
     ("Ctrl+A and Delete empty it", [("chord", "a", "selectAll"), ("key", "Delete")], "''"),
     ("Ctrl+Z brings it back", [("chord", "z", "undo")], "'425' + '3' + P + '425'"),
     ("Ctrl+A and a 6 typed replace it", [("chord", "a", "selectAll"), ("key", "6")], "'6'"),
@@ -808,6 +810,9 @@ EDITS = (
     ("End, Shift+Left 600 times (a selection longer than that part), Ctrl+C, End, Ctrl+V: its text again at the end",
      [("key", "End"), ("repeat", "ArrowLeft", 600, SHIFT), ("chord", "c", "copy"), ("key", "End"),
       ("chord", "v", "paste")], "(t => t + t.slice(-600))(T.slice(0, 400) + '7' + T.slice(400))"),
+    # Chromium's: key code 229 and composition.
+    ("a phone keyboard's minus and 5, then a composed 7: the key filter refuses the minus",
+     [("phone", "-5"), ("compose", "7")], "(t => t + t.slice(-600) + '57')(T.slice(0, 400) + '7' + T.slice(400))"),
 )
 
 # The entry box beside the core: its text, the page's copy of it, what its input holds (a part
@@ -833,12 +838,19 @@ def long_text_edits(page, units):
     check("%s pasted: the core holds it, the box keeps it, its input a part, its cell what fits" % what,
           pasted and state["same"] and state["kept"] and state["window"] and state["cell"], state)
     for name, steps, want in EDITS:
+        if page.engine != "chromium" and any(step[0] in ("phone", "compose") for step in steps):
+            continue
         want = "(() => { const P = '1'.repeat(%d), T = '4253' + P + '42'; return %s; })()" % (units, want)
         for step in steps:
             if step[0] == "key":
                 page.key(step[1])
             elif step[0] == "repeat":
                 page.repeat(*step[1:])
+            elif step[0] == "phone":
+                phone_keys(page, step[1])
+            elif step[0] == "compose":
+                page.browser.send("Input.imeSetComposition", text=step[1], selectionStart=1, selectionEnd=1)
+                page.browser.send("Input.insertText", text=step[1])
             elif step[0] == "shift":
                 page.key(step[1], SHIFT)
             else:
