@@ -1,8 +1,24 @@
 #include "look.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "utf8.h"
 
 namespace present {
+
+namespace {
+
+// Whether each of the eight bytes is an ASCII digit: its high half 3 and its low half at most 9
+// (adding 6 to a low half above 9 carries into the high half of its own byte only).
+bool all_digits(std::uint64_t bytes)
+{
+    constexpr std::uint64_t highs = 0xF0F0F0F0F0F0F0F0;
+    constexpr std::uint64_t lows = 0x0F0F0F0F0F0F0F0F;
+    return (bytes & highs) == 0x3030303030303030 && (((bytes & lows) + 0x0606060606060606) & highs) == 0;
+}
+
+} // namespace
 
 bool reads_as_number(std::string_view text)
 {
@@ -14,7 +30,17 @@ bool reads_as_number(std::string_view text)
         text.remove_prefix(1);
     bool digit = false;
     bool point = false;
-    for (char c : text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        // Eight digits at a time where they come: a cell that mirrors a pasted megabyte of them
+        // is read at every key.
+        std::uint64_t eight = 0;
+        while (at + 8 <= text.size() && (std::memcpy(&eight, text.data() + at, 8), all_digits(eight))) {
+            digit = true;
+            at += 8;
+        }
+        if (at == text.size())
+            break;
+        const char c = text[at];
         if (c >= '0' && c <= '9')
             digit = true;
         else if (c == '.' && !point)

@@ -32,8 +32,8 @@ function unitStart(text, at) {
     return at > 0 && at < text.length && lowSurrogate(text.charCodeAt(at)) && highSurrogate(text.charCodeAt(at - 1)) ? at - 1 : at;
 }
 
-// A single-line input keeps no line breaks: a pasted text loses them, as the browser's own paste
-// into a text input does.
+// A text input's value holds no line breaks (the browser strips them from a value set): a long
+// pasted text loses them too.
 function singleLine(text) {
     return text.replace(/[\r\n]/g, '');
 }
@@ -45,14 +45,14 @@ class EntryBox {
         this.core = core;
         this.composing = false;
         // The text that the core holds, as the box last showed it, in three parts: before the
-        // window, the input's text as the box last set or saw it, after the window; and whole,
-        // where it has been joined since the last edit (the parts and the whole are slices of
-        // one string, so that a key typed into the window costs no copy of a long text).
+        // window, the input's text as the box last set or saw it, and after the window; and the
+        // whole, joined only when asked for after an edit in the window (the parts are slices of
+        // the whole, so that a key typed into the window costs no copy of a long text).
         this.before = '';
         this.held = '';
         this.after = '';
         this.whole = '';
-        this.windowed = false; // whether the input holds a window of it, from a long text on
+        this.windowed = false; // whether the input holds a window: once the text grew long, until the core sets one
         this.wide = null; // a selection beyond the window: {start, end, backward}
         this.done = []; // the edits made while windowed, for Undo: {at, removed, inserted, kind}
         this.undone = [];
