@@ -14,14 +14,14 @@
 // window's start. What would reach beyond the window the box does itself: Home and End, select
 // all, a selection longer than the window (which the input shows from its moving end) with the
 // copying, cutting, typing, pasting and deleting that replace it, a long paste, and Undo and Redo.
-// A screen reader reads the input's value: the window, a few hundred characters on each side
+// A screen reader reads the input's value: the window, some 64 characters on each side
 // of the caret.
 'use strict';
 
 // In UTF-16 code units, as the input counts.
 const LONG_TEXT = 4096; // a longer text is shown through a window
-const WINDOW_MARGIN = 256; // how far the window reaches beyond the selection on each side
-const WINDOW_EDGE = 64; // a caret nearer than this to an inner edge of the window moves the window
+const WINDOW_MARGIN = 64; // how far the window reaches beyond the selection on each side
+const WINDOW_EDGE = 16; // a caret nearer than this to an inner edge of the window moves the window
 const UNDO_STEPS = 100;
 
 const highSurrogate = (code) => code >= 0xd800 && code <= 0xdbff;

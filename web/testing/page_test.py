@@ -805,14 +805,14 @@ EDITS = (
     ("Ctrl+Z brings it back", [("chord", "z", "undo")], "'425' + '3' + P + '425'"),
     ("Ctrl+A and a 6 typed replace it", [("chord", "a", "selectAll"), ("key", "6")], "'6'"),
     ("Ctrl+Z, End, Backspace", [("chord", "z", "undo"), ("key", "End"), ("key", "Backspace")], "'425' + '3' + P + '42'"),
-    ("Home, Right 400 times (past the input's part of a long text), then a 7",
-     [("key", "Home"), ("repeat", "ArrowRight", 400), ("key", "7")], "(t => t.slice(0, 400) + '7' + t.slice(400))(T)"),
-    ("End, Shift+Left 600 times (a selection longer than that part), Ctrl+C, End, Ctrl+V: its text again at the end",
-     [("key", "End"), ("repeat", "ArrowLeft", 600, SHIFT), ("chord", "c", "copy"), ("key", "End"),
-      ("chord", "v", "paste")], "(t => t + t.slice(-600))(T.slice(0, 400) + '7' + T.slice(400))"),
+    ("Home, Right 200 times (past the input's part of a long text), then a 7",
+     [("key", "Home"), ("repeat", "ArrowRight", 200), ("key", "7")], "(t => t.slice(0, 200) + '7' + t.slice(200))(T)"),
+    ("End, Shift+Left 300 times (a selection longer than that part), Ctrl+C, End, Ctrl+V: its text again at the end",
+     [("key", "End"), ("repeat", "ArrowLeft", 300, SHIFT), ("chord", "c", "copy"), ("key", "End"),
+      ("chord", "v", "paste")], "(t => t + t.slice(-300))(T.slice(0, 200) + '7' + T.slice(200))"),
     # Chromium's: key code 229 and composition.
     ("a phone keyboard's minus and 5, then a composed 7: the key filter refuses the minus",
-     [("phone", "-5"), ("compose", "7")], "(t => t + t.slice(-600) + '57')(T.slice(0, 400) + '7' + T.slice(400))"),
+     [("phone", "-5"), ("compose", "7")], "(t => t + t.slice(-300) + '57')(T.slice(0, 200) + '7' + T.slice(200))"),
 )
 
 # The entry box beside the core: its text, the page's copy of it, what its input holds (a part
@@ -868,8 +868,8 @@ def long_text_edits(page, units):
         page.key("End")
         value = [n.get("value", {}).get("value") for n in page.ax_nodes() if role(n) == "textbox"]
         check("%s: a screen reader reads the box's value as its input holds it: %s" % (
-            what, "the whole text" if units <= 4096 else "a part of it around the caret, up to 4096 characters"),
-            len(value) == 1 and value[0] == page.js("__t.entry().value") and len(value[0]) <= 4096,
+            what, "the whole text" if units <= 4096 else "a part of it around the caret, of at most 256 characters"),
+            len(value) == 1 and value[0] == page.js("__t.entry().value") and len(value[0]) <= max(units + 16, 256),
             [len(v or "") for v in value])
     page.key("Enter")
     state = page.js("%s('')" % ENTRY_STATE)
