@@ -93,6 +93,7 @@ private:
     // For each entry box, the revision of its text that the page's box holds: the text is handed
     // over only when the core's differs, not back after each of the player's own edits.
     std::vector<std::pair<const rt::TextBox*, std::uint64_t>> m_page_texts;
+    // Where the page's last edit of a text box ended, and the revision of the text it left.
     struct EditEnd {
         const rt::TextBox* box { nullptr };
         std::uint64_t revision { 0 };
