@@ -6,8 +6,9 @@
 # the cases: the launch state and the place of every control, a whole short sheet typed with
 # real key events, a refused key and a wrong answer with the sign and the tone, pastes (up to
 # 10 MiB, edited as a short text is and compared with the core's text) and input methods, an
-# abort and its restart, the tab order, a change of length during a drill, Stop and Exit, the accessibility tree, axe-core on each state, zoom to 200 % and
-# 400 %, a phone with touch and its keyboard, forced colours and a dark scheme, keys that must
+# abort and its restart, the tab order, a change of length during a drill, Stop and Exit, the
+# accessibility tree, axe-core on each state, zoom to 200 % and 400 %, a phone with touch and
+# its keyboard, forced colours and a dark scheme, keys that must
 # not scroll the page, the window rendered into the page's HTML, a missing and a slow
 # numora.wasm, a page opened from a file. Firefox plays the same core cases; what BiDi cannot
 # send (key code 229, input-method composition) or read (the accessibility tree) stays
