@@ -859,6 +859,15 @@ def long_text_edits(page, units):
         state = page.js("%s(%s)" % (ENTRY_STATE, want))
         check("%s: %s, as the core holds it, in the box, its input and its cell" % (what, name),
               state["same"] and state["kept"] and state["window"] and state["cell"], state)
+    # A click into the box after select-all leaves a caret where it lands, and a key goes in there.
+    page.chord("a", "selectAll")
+    page.click_at(*page.js("__t.centre(__t.entry())"))
+    at = page.js("""(() => { const box = page.controls.find((c) => c && c.entry).entry, s = box.selection();
+        window.__before = __t.text(); return s.start === s.end ? s.start : null; })()""")
+    page.key("9")
+    state = page.js("%s(__before.slice(0, %d) + '9' + __before.slice(%d))" % (ENTRY_STATE, at or 0, at or 0))
+    check("%s: a click after select-all leaves a caret (at %s), and a 9 goes in there" % (what, at),
+          at is not None and state["same"] and state["kept"] and state["window"] and state["cell"], state)
     if page.engine == "chromium":
         # The clipboard of a selection beyond the window, and what a screen reader reads.
         page.chord("a", "selectAll")
