@@ -54,6 +54,7 @@ class EntryBox {
         this.whole = '';
         this.windowed = false; // whether the input holds a window: once the text grew long, until the core sets one
         this.wide = null; // a selection beyond the window: {start, end, backward}
+        this.wideShown = [0, 0]; // the part of it that the input shows selected
         this.done = []; // the edits made while windowed, for Undo: {at, removed, inserted, kind}
         this.undone = [];
         this.texts = 0; // counts the texts that the core set
@@ -84,7 +85,7 @@ class EntryBox {
                 return;
             }
             // What replaces a selection beyond the window replaces it in the whole text.
-            const wide = this.wide;
+            const wide = this.wideSelection();
             if (!wide || !(type.startsWith('insert') || type.startsWith('delete'))) return;
             event.preventDefault();
             const data = event.data ?? (event.dataTransfer ? event.dataTransfer.getData('text/plain') : '');
@@ -112,17 +113,15 @@ class EntryBox {
         // A selection beyond the window is copied from the whole text.
         for (const kind of ['copy', 'cut'])
             input.addEventListener(kind, (event) => {
-                const wide = this.wide;
+                const wide = this.wideSelection();
                 if (!wide || !event.clipboardData) return;
                 event.preventDefault();
                 event.clipboardData.setData('text/plain', this.value.slice(wide.start, wide.end));
                 if (kind === 'cut') this.replace(wide.start, wide.end, '', 'deleteByCut');
             });
-        // A press places the caret in the window as the browser shows it.
-        for (const kind of ['mousedown', 'touchstart']) input.addEventListener(kind, () => { this.wide = null; });
         // Select All of the context menu selects the window; the box selects the whole text.
         input.addEventListener('select', () => {
-            if (this.windowed && !this.wide && input.selectionStart === 0 && input.selectionEnd === this.held.length
+            if (this.windowed && !this.wideSelection() && input.selectionStart === 0 && input.selectionEnd === this.held.length
                 && this.held.length < this.length)
                 this.select(0, this.length);
         });
@@ -182,7 +181,7 @@ class EntryBox {
 
     // The selection in the whole text.
     selection() {
-        if (this.wide) return this.wide;
+        if (this.wideSelection()) return this.wide;
         const input = this.input;
         return { start: this.base + input.selectionStart, end: this.base + input.selectionEnd,
             backward: input.selectionDirection === 'backward' };
@@ -211,12 +210,21 @@ class EntryBox {
         if (!this.wide) input.setSelectionRange(start - from, end - from, direction);
         else if (backward) input.setSelectionRange(start - from, part.length, direction);
         else input.setSelectionRange(0, end - from, direction);
+        this.wideShown = [input.selectionStart, input.selectionEnd];
+    }
+
+    // The selection beyond the window, while the input shows it as the box left it: a press, a
+    // drag or a touch of the player's own in the input replaces it by the browser's.
+    wideSelection() {
+        const [start, end] = this.wideShown;
+        if (this.wide && (this.input.selectionStart !== start || this.input.selectionEnd !== end)) this.wide = null;
+        return this.wide;
     }
 
     // Moves the window where the selection comes too near one of its inner edges for the
     // browser's own caret moves and edits, or where the window has grown long.
     roomAround() {
-        if (this.wide) return;
+        if (this.wideSelection()) return;
         const input = this.input;
         const start = input.selectionStart;
         const end = input.selectionEnd;
