@@ -20,13 +20,15 @@ over the DevTools protocol. It gates nothing and prints medians with their range
     key, then the same for a digit typed after it; the box is emptied (Ctrl+A, Backspace) between
     runs. A page that stops at the paste is reported as such. The floor beside it: the browser's
     own text input on a page of its own (bench/web-input-reference.html), with the same paste.
+    The same for a paste of --big-paste-kb KiB into Numora's page alone (the browser's own input
+    takes seconds a key with it).
   - idle with the clock stopped: after Start and Stop (the reference: after load) and 3 s in
     which what loading left to do settles (the compiler's second tier, the collector), for
     --idle-s seconds, the main-thread task time of the page (Performance.getMetrics) and the
     CPU time of every Chromium process (/proc), and the timeouts the page armed meanwhile.
 
-Usage: bench/web.py [--quick] [--n N] [--keys N] [--paste-kb K] [--paste-n N] [--idle-s S] [--idle-n N]
-                    [BUILD_WEB]
+Usage: bench/web.py [--quick] [--n N] [--keys N] [--paste-kb K] [--paste-n N] [--big-paste-kb K]
+                    [--big-paste-n N] [--idle-s S] [--idle-n N] [BUILD_WEB]
 """
 
 import argparse
@@ -230,11 +232,13 @@ def main():
     parser.add_argument("--keys", type=int, default=60)
     parser.add_argument("--paste-kb", type=int, default=1024)
     parser.add_argument("--paste-n", type=int, default=5)
+    parser.add_argument("--big-paste-kb", type=int, default=10240)
+    parser.add_argument("--big-paste-n", type=int, default=3)
     parser.add_argument("--idle-s", type=float, default=30)
     parser.add_argument("--idle-n", type=int, default=2)
     args = parser.parse_args()
     if args.quick:
-        args.n, args.keys, args.paste_n, args.idle_s, args.idle_n = 7, 20, 3, 10, 1
+        args.n, args.keys, args.paste_n, args.big_paste_n, args.idle_s, args.idle_n = 7, 20, 3, 1, 10, 1
 
     # What a browser downloads for the page, each file gzipped as a server sends it.
     shipped = [n for n in ("index.html", "numora.js", "numora.wasm", "beep.js", "entrybox.js", "sheetview.js",
@@ -270,6 +274,7 @@ def main():
         b.evaluate("__probe.keys.length = 0")
         numora_keys = bench.keys(args.keys)
         pasted = bench.paste(args.paste_kb, args.paste_n)
+        big_pasted = bench.paste(args.big_paste_kb, args.big_paste_n) if pasted is not None else None
         bench.open(*INPUT_REFERENCE)
         input_pasted = bench.paste(args.paste_kb, args.paste_n)
         bench.open(*REFERENCE)
@@ -311,6 +316,8 @@ def main():
     print("| paste of %d KiB to the repainted cell, ms (goal < 100; reference: the browser's own input) | %s | %s | |" % (
         args.paste_kb, shown(pasted, 0), shown(input_pasted, 0)))
     print("| the key after it to the repainted cell, ms (goal < 16) | %s | %s | |" % (shown(pasted, 1), shown(input_pasted, 1)))
+    print("| paste of %d KiB to the repainted cell, ms | %s | | |" % (args.big_paste_kb, shown(big_pasted, 0)))
+    print("| the key after it to the repainted cell, ms | %s | | |" % shown(big_pasted, 1))
     for i, label in enumerate(["page main-thread task time", "all Chromium processes' CPU time"]):
         print("| idle %g s, clock stopped: %s, ms | %s | %s | |" % (
             args.idle_s, label, median_range([r[i] for r in idle["numora"]]), median_range([r[i] for r in idle["reference"]])))

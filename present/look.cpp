@@ -1,5 +1,8 @@
 #include "look.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "utf8.h"
 
 namespace present {

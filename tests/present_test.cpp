@@ -159,6 +159,14 @@ TEST(look, general_alignment_puts_numbers_right)
         { "1e3", HAlign::Left },
         { "x", HAlign::Left },
         { "1 2", HAlign::Left },
+        // Eight digits and more, which are read eight at a time, with what may break them.
+        { "12345678901234567", HAlign::Right },
+        { " 1234567890.12345678 ", HAlign::Right },
+        { "12345678:2345678", HAlign::Left },
+        { "12345678/2345678", HAlign::Left },
+        { "1234567\xd9\xa3" "12345678", HAlign::Left }, // an Arabic-Indic 3 among them
+        { "1234567890123456 ", HAlign::Right },
+        { "123456789012345x", HAlign::Left },
     };
     for (const auto& c : cases)
         EXPECT_EQ(present::cell_alignment(rt::CellAlign::General, c.text), (present::TextAlign { c.h, VAlign::Centre }))

@@ -7,7 +7,9 @@
 // (a phone's keyboard, an input method while the box keeps it off) passes the same filter a
 // character at a time (entrybox.js): the page puts the form's text back when a composition ends
 // and inserts what passed, so no character arrives without passing the key filter, and none
-// passes it twice. The caret, the selection and the clipboard stay the browser's.
+// passes it twice. The caret, the selection and the clipboard of a short text stay the
+// browser's; a long text lies in the page's input only as a window around the caret, and the
+// page's box does what reaches beyond it (entrybox.js).
 
 #include "json.h"
 #include "runtime/textbox.h"

@@ -110,6 +110,10 @@ EMSCRIPTEN_KEEPALIVE void numora_record_forgotten()
         numora->window.record_forgotten();
 }
 
+// The text of text box `id` as the core holds it, UTF-8, until the next call: the page's tests
+// read it beside the page's own box, which may show a part of it.
+EMSCRIPTEN_KEEPALIVE const char* numora_text(int id) { return numora ? numora->window.text(id).c_str() : ""; }
+
 } // extern "C"
 
 int main() { numora_start(); }

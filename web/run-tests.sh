@@ -5,9 +5,10 @@
 # which it speaks itself (web/testing/bidi.py, no geckodriver). web/testing/page_test.py holds
 # the cases: the launch state and the place of every control, a whole short sheet typed with
 # real key events, a refused key and a wrong answer with the sign and the tone, pastes (up to
-# 10 MiB) and input methods, an abort and its restart, the tab order, a change of length during
-# a drill, Stop and Exit, the accessibility tree, axe-core on each state, zoom to 200 % and
-# 400 %, a phone with touch and its keyboard, forced colours and a dark scheme, keys that must
+# 10 MiB, edited as a short text is and compared with the core's text) and input methods, an
+# abort and its restart, the tab order, a change of length during a drill, Stop and Exit, the
+# accessibility tree, axe-core on each state, zoom to 200 % and 400 %, a phone with touch and
+# its keyboard, forced colours and a dark scheme, keys that must
 # not scroll the page, the window rendered into the page's HTML, a missing and a slow
 # numora.wasm, a page opened from a file; the Progress page: its figures against SQLite, its
 # screenshots in light, dark and forced colours at scale 1 and 2 (build-web/screenshots/), its

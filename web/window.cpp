@@ -348,6 +348,13 @@ void Window::refresh(int id)
     deliver(m_json);
 }
 
+const std::string& Window::text(int id) const
+{
+    static const std::string none;
+    const rt::Control* c = control(id);
+    return c && c->kind() == Kind::TextBox ? static_cast<const rt::TextBox&>(*c).Text().str() : none;
+}
+
 // ---- Input ----
 
 template <class F>
@@ -396,8 +403,9 @@ void Window::edit(int id, std::size_t at, std::size_t removed, std::string_view 
         return;
     auto& box = static_cast<rt::TextBox&>(*c);
     const std::string_view old = box.Text();
-    const std::size_t start = present::bytes_of_units(old, at);
+    const std::size_t start = byte_of_unit(box, at);
     const std::size_t length = present::bytes_of_units(old.substr(start), removed);
+    const std::uint64_t revision = box.revision();
     // The page's box holds the edited text: the core's after the edit, unless the event
     // changes it again (its record then hands the page the new text).
     std::uint64_t& held = page_text(box);
@@ -409,6 +417,28 @@ void Window::edit(int id, std::size_t at, std::size_t removed, std::string_view 
     });
     if (!taken)
         page_text(box) = unknown_revision;
+    // Where the edit ended, while nothing else changed the text.
+    if (taken && box.revision() == revision + 1)
+        m_edit_end = { &box, box.revision(), at + present::utf16_length(text), start + text.size() };
+}
+
+std::size_t Window::byte_of_unit(const rt::TextBox& box, std::size_t units) const
+{
+    const std::string_view text = box.Text();
+    const EditEnd& mark = m_edit_end;
+    if (mark.box != &box || mark.revision != box.revision() || mark.bytes > text.size() || units < mark.units / 2)
+        return present::bytes_of_units(text, units);
+    if (units >= mark.units)
+        return mark.bytes + present::bytes_of_units(text.substr(mark.bytes), units - mark.units);
+    // Back from the mark by whole characters; a unit inside a surrogate pair falls before the
+    // pair, as counted from the start.
+    std::size_t at = mark.bytes;
+    for (std::size_t back = mark.units - units; back > 0 && at > 0;) {
+        at = present::previous_char(text, at);
+        const std::size_t width = static_cast<unsigned char>(text[at]) >= 0xF0 ? 2 : 1;
+        back -= std::min(back, width);
+    }
+    return at;
 }
 
 present::KeyAnswer Window::key_down(int target, std::string_view key, int modifiers, bool repeat)

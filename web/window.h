@@ -64,6 +64,9 @@ public:
     // Hands the page a control's view again (after the browser changed the element by itself,
     // as an input method does).
     void refresh(int id);
+    // The text of text box `id` as the core holds it (empty for any other control), valid until
+    // the next input: the page's tests compare the page's box with it.
+    const std::string& text(int id) const;
 
     // The record of earlier drills was read, or emptied: the narrator's comparison with the best.
     void record_read(const present::BestTimes& best);
@@ -84,12 +87,24 @@ private:
     void write_view(Json& json, const rt::Control& control);
     void write_focus(Json& json);
     std::uint64_t& page_text(const rt::TextBox& box);
+    // The byte at which UTF-16 code unit `units` of a text box's text starts, found from where
+    // the page's last edit of it ended while the text is as that edit left it: the next edit,
+    // most often beside it, then costs no pass over a long text.
+    std::size_t byte_of_unit(const rt::TextBox& box, std::size_t units) const;
     void deliver(Json& json);
 
     rt::Form* m_form { nullptr };
     // For each entry box, the revision of its text that the page's box holds: the text is handed
     // over only when the core's differs, not back after each of the player's own edits.
     std::vector<std::pair<const rt::TextBox*, std::uint64_t>> m_page_texts;
+    // Where the page's last edit of a text box ended, and the revision of the text it left.
+    struct EditEnd {
+        const rt::TextBox* box { nullptr };
+        std::uint64_t revision { 0 };
+        std::size_t units { 0 };
+        std::size_t bytes { 0 };
+    };
+    EditEnd m_edit_end;
     std::vector<std::pair<const rt::FlexGrid*, std::unique_ptr<SheetView>>> m_sheets;
     std::optional<present::Narrator> m_narrator;
     Ticker m_ticker;

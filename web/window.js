@@ -48,6 +48,8 @@ Object.assign(core, {
         if (record.best) Module._numora_record_read(record.best[3] ?? -1, record.best[5] ?? -1, record.best[10] ?? -1);
     }),
     recordForgotten: core.guarded(() => Module._numora_record_forgotten()),
+    // The text of a text box as the core holds it (the tests read it beside the box).
+    text: core.guarded((id) => Module.UTF8ToString(Module._numora_text(id))),
 });
 
 // The open window: one entry per control, in the core's order of creation.

@@ -93,6 +93,14 @@
         entry() {
             return root().querySelector('input[type=text]');
         },
+        // The entry box's text as the core holds it, and as the page's box keeps it; its input
+        // may hold a part of it.
+        text() {
+            return core.text(page.controls.findIndex((c) => c && c.entry));
+        },
+        boxText() {
+            return page.controls.find((c) => c && c.entry).entry.value;
+        },
         checked() {
             const radio = root().querySelector('input[type=radio]:checked');
             return radio ? radio.parentElement.textContent.trim() : null;

@@ -97,6 +97,9 @@ KEYS = {
     "PageDown": dict(key="PageDown", code="PageDown", windowsVirtualKeyCode=34),
     "End": dict(key="End", code="End", windowsVirtualKeyCode=35),
     "Home": dict(key="Home", code="Home", windowsVirtualKeyCode=36),
+    "ArrowLeft": dict(key="ArrowLeft", code="ArrowLeft", windowsVirtualKeyCode=37),
+    "ArrowRight": dict(key="ArrowRight", code="ArrowRight", windowsVirtualKeyCode=39),
+    "Delete": dict(key="Delete", code="Delete", windowsVirtualKeyCode=46),
     # The keypad with Num Lock off: its 3 is Page Down, its 2 the Down arrow.
     "Numpad3-off": dict(key="PageDown", code="Numpad3", windowsVirtualKeyCode=34, location=3),
     "Numpad2-off": dict(key="ArrowDown", code="Numpad2", windowsVirtualKeyCode=40, location=3),
@@ -165,6 +168,11 @@ class Page:
         for c in text:
             self.key(("Numpad" + c) if keypad and c.isdigit() else c)
 
+    def repeat(self, name, count, modifiers=0):
+        """A key pressed `count` times."""
+        for _ in range(count):
+            self.key(name, modifiers)
+
     def inject(self, source):
         """Runs a script in the page."""
         self.js(source + "\n;true")
@@ -226,7 +234,7 @@ class Page:
 # The keys of the tests as WebDriver names them: \uE006 is the main Enter, \uE007 the keypad's.
 FIREFOX_KEYS = {"Escape": "\ue00c", "Enter": "\ue006", "NumpadEnter": "\ue007", "Tab": "\ue004", "Backspace": "\ue003", "Space": " ",
                 " ": " ", "ArrowDown": "\ue015", "ArrowUp": "\ue013", "ArrowLeft": "\ue012", "ArrowRight": "\ue014",
-                "PageDown": "\ue00f", "End": "\ue010", "Home": "\ue011"}
+                "PageDown": "\ue00f", "End": "\ue010", "Home": "\ue011", "Delete": "\ue017"}
 for _d in range(10):
     FIREFOX_KEYS["Numpad%d" % _d] = chr(0xE01A + _d)
 FIREFOX_MODIFIERS = ((SHIFT, "\ue008"), (CTRL, "\ue009"))
@@ -272,6 +280,10 @@ class FirefoxPage:
 
     def type(self, text, keypad=False):
         self.browser.keys(*[FIREFOX_KEYS["Numpad" + c] if keypad and c.isdigit() else c for c in text])
+
+    def repeat(self, name, count, modifiers=0):
+        held = tuple(code for bit, code in FIREFOX_MODIFIERS if modifiers & bit)
+        self.browser.keys(*[held + (FIREFOX_KEYS.get(name, name),)] * count)
 
     def chord(self, letter, command=None):
         self.browser.keys(("\ue009", letter))
@@ -613,9 +625,10 @@ def test_short_sheet(page):
     check("the sheet holds the 30 sums", [row[1:] for row in sheet[1:]] == want, sheet)
     # The seconds display stays empty until its first tick: a sheet done within a second is
     # told as done in 0 seconds.
-    stopped = page.js("__t.seconds()") or "0"
+    stopped = page.js("__t.seconds()")
+    told = stopped or "0"
     said = page.js("document.querySelector('#numora [aria-live]').textContent")
-    want = "Sheet done in %s second%s." % (stopped, "" if stopped == "1" else "s")
+    want = "Sheet done in %s second%s." % (told, "" if told == "1" else "s")
     check("the first done sheet of the origin is told without a best to compare: %r" % want, said == want, said)
     pending = page.js("__timeouts.pending.size")
     time.sleep(1.3)
@@ -812,31 +825,114 @@ def test_keys_paste_and_ime(page):
     check("after the composition the keys type again", page.js("[__t.entry().value, __t.sheet()[1][1]]") == ["71", "71"])
 
 
+# The edits that a long text must take as a short one does: each row is what the player does and
+# the core's text after it, a JavaScript expression in which P is the pasted run of ones.
+EDITS = (
+    ("a 2 typed at its end", [("key", "2")], "P + '2'"),
+    ("Home, then a 3", [("key", "Home"), ("key", "3")], "'3' + P + '2'"),
+    ("End, Left, then a 4", [("key", "End"), ("key", "ArrowLeft"), ("key", "4")], "'3' + P + '42'"),
+    ("Right, Left, Right: the caret back at the end, then a 5", [("key", "ArrowRight"), ("key", "ArrowLeft"),
+     ("key", "ArrowRight"), ("key", "5")], "'3' + P + '425'"),
+    ("Shift+Left three times, Ctrl+C, Home, Ctrl+V: the selection copied to the start",
+     [("shift", "ArrowLeft")] * 3 + [("chord", "c", "copy"), ("key", "Home"), ("chord", "v", "paste")],
+     "'425' + '3' + P + '425'"),
+    ("a refused x changes nothing", [("key", "x")], "'425' + '3' + P + '425'"),
+    ("Ctrl+A, Ctrl+X and Ctrl+V: cut whole and pasted back", [("chord", "a", "selectAll"), ("chord", "x", "cut"),
+     ("chord", "v", "paste")], "'425' + '3' + P + '425'"),
+    ("Ctrl+A and Delete empty it", [("chord", "a", "selectAll"), ("key", "Delete")], "''"),
+    ("Ctrl+Z brings it back", [("chord", "z", "undo")], "'425' + '3' + P + '425'"),
+    ("Ctrl+A and a 6 typed replace it", [("chord", "a", "selectAll"), ("key", "6")], "'6'"),
+    ("Ctrl+Z, End, Backspace", [("chord", "z", "undo"), ("key", "End"), ("key", "Backspace")], "'425' + '3' + P + '42'"),
+    ("Home, Right 200 times (past the input's part of a long text), then a 7",
+     [("key", "Home"), ("repeat", "ArrowRight", 200), ("key", "7")], "(t => t.slice(0, 200) + '7' + t.slice(200))(T)"),
+    ("End, Shift+Left 300 times (a selection longer than that part), Ctrl+C, End, Ctrl+V: its text again at the end",
+     [("key", "End"), ("repeat", "ArrowLeft", 300, SHIFT), ("chord", "c", "copy"), ("key", "End"),
+      ("chord", "v", "paste")], "(t => t + t.slice(-300))(T.slice(0, 200) + '7' + T.slice(200))"),
+    # Chromium's: key code 229 and composition.
+    ("a phone keyboard's minus and 5, then a composed 7: the key filter refuses the minus",
+     [("phone", "-5"), ("compose", "7")], "(t => t + t.slice(-300) + '57')(T.slice(0, 200) + '7' + T.slice(200))"),
+)
+
+# The entry box beside the core: its text, the page's copy of it, what its input holds (a part
+# of it around the caret for a long text), the cell that mirrors it (the part that fits) and the
+# sign.
+ENTRY_STATE = """((want) => { const text = __t.text(), input = __t.entry(), cell = __t.sheet()[1][1];
+    return { same: text === want, length: text.length, kept: __t.boxText() === text, held: input.value.length,
+             window: text.includes(input.value) && input.value.length <= 4096,
+             cell: text.length <= 16 ? cell === text : cell.length > 0 && (text.startsWith(cell) || text.endsWith(cell)),
+             sign: __t.shown(document.querySelector('#numora img')) }; })"""
+
+
+def long_text_edits(page, units):
+    """A run of `units` ones pasted into an emptied entry box, then EDITS, each checked against
+    the core's text; then Enter, which wipes a wrong answer however long."""
+    what = "%d KiB" % (units >> 10) if units >= 1024 else "%d units" % units
+    page.chord("a", "selectAll")
+    page.key("Delete")
+    page.paste("'1'.repeat(%d)" % units)
+    expected = "'1'.repeat(%d)" % units
+    pasted = page.wait("__t.text() === %s" % expected, 60)
+    state = page.js("%s(%s)" % (ENTRY_STATE, expected))
+    check("%s pasted: the core holds it, the box keeps it, its input a part, its cell what fits" % what,
+          pasted and state["same"] and state["kept"] and state["window"] and state["cell"], state)
+    for name, steps, want in EDITS:
+        if page.engine != "chromium" and any(step[0] in ("phone", "compose") for step in steps):
+            continue
+        want = "(() => { const P = '1'.repeat(%d), T = '4253' + P + '42'; return %s; })()" % (units, want)
+        for step in steps:
+            if step[0] == "key":
+                page.key(step[1])
+            elif step[0] == "repeat":
+                page.repeat(*step[1:])
+            elif step[0] == "phone":
+                phone_keys(page, step[1])
+            elif step[0] == "compose":
+                page.browser.send("Input.imeSetComposition", text=step[1], selectionStart=1, selectionEnd=1)
+                page.browser.send("Input.insertText", text=step[1])
+            elif step[0] == "shift":
+                page.key(step[1], SHIFT)
+            else:
+                page.chord(step[1], step[2])
+        page.wait("__t.text() === %s" % want, 10)
+        state = page.js("%s(%s)" % (ENTRY_STATE, want))
+        check("%s: %s, as the core holds it, in the box, its input and its cell" % (what, name),
+              state["same"] and state["kept"] and state["window"] and state["cell"], state)
+    # A click into the box after select-all leaves a caret where it lands, and a key goes in there.
+    page.chord("a", "selectAll")
+    page.click_at(*page.js("__t.centre(__t.entry())"))
+    at = page.js("""(() => { const box = page.controls.find((c) => c && c.entry).entry, s = box.selection();
+        window.__before = __t.text(); return s.start === s.end ? s.start : null; })()""")
+    page.key("9")
+    state = page.js("%s(__before.slice(0, %d) + '9' + __before.slice(%d))" % (ENTRY_STATE, at or 0, at or 0))
+    check("%s: a click after select-all leaves a caret (at %s), and a 9 goes in there" % (what, at),
+          at is not None and state["same"] and state["kept"] and state["window"] and state["cell"], state)
+    if page.engine == "chromium":
+        # The clipboard of a selection beyond the window, and what a screen reader reads.
+        page.chord("a", "selectAll")
+        page.chord("c", "copy")
+        copied = page.browser.evaluate("navigator.clipboard.readText().then((t) => t === __t.text())", True)
+        check("%s: Ctrl+A and Ctrl+C put the whole text on the clipboard" % what, copied)
+        page.key("End")
+        value = [n.get("value", {}).get("value") for n in page.ax_nodes() if role(n) == "textbox"]
+        check("%s: a screen reader reads the box's value as its input holds it: %s" % (
+            what, "the whole text" if units <= 4096 else "a part of it around the caret, of at most 256 characters"),
+            len(value) == 1 and value[0] == page.js("__t.entry().value") and len(value[0]) <= max(units + 16, 256),
+            [len(v or "") for v in value])
+    page.key("Enter")
+    state = page.js("%s('')" % ENTRY_STATE)
+    check("%s: Enter wipes the long wrong answer from the core, the box and the cell and shows the sign" % what,
+          state["same"] and state["kept"] and state["held"] == 0 and state["cell"] and state["sign"], state)
+
+
 def test_long_paste(page):
-    """Pastes of a megabyte and of ten go into the entry box and its cell, keys go on after them,
-    and a wrong answer wipes them; an abort of the program says what happened and restarts it."""
+    """Pastes of a megabyte and of ten go into the entry box and its cell, and the box edits them
+    as it edits a short text: keys, caret moves, the clipboard, select-all, Undo and Enter; an
+    abort of the program says what happened and restarts it."""
     page.load()
     page.key("Enter")
     page.wait("__t.focused() === 'entry'")
-    mib = 1 << 20
-    page.paste("'1'.repeat(%d)" % mib)
-    pasted = page.wait("__t.entry().value.length === %d && __t.sheet()[1][1].startsWith('111')" % mib, 20)
-    check("a paste of 1 MiB fills the entry box, and its cell shows its start",
-          pasted, page.js("[__t.entry().value.length, __t.sheet()[1][1].slice(0, 8), document.querySelector('[role=alert]')?.textContent]"))
-    page.key("2")
-    page.key("Home")
-    page.key("3")
-    state = page.js("""(() => { const v = __t.entry().value, cell = __t.sheet()[1][1];
-        return [v.length, v[0], v.slice(-1), cell.length > 0 && (v.startsWith(cell) || v.endsWith(cell))]; })()""")
-    check("keys typed after it go in at the caret, a 2 at the end and a 3 at the start; the cell shows a part",
-          state == [mib + 2, "3", "2", True], state)
-    page.paste("'4'.repeat(%d)" % (10 * mib))
-    pasted = page.wait("__t.entry().value.length === %d" % (11 * mib + 2), 60)
-    check("a paste of 10 MiB more goes in too", pasted and not page.js("!!document.querySelector('[role=alert]')"),
-          page.js("[__t.entry().value.length, document.querySelector('[role=alert]')?.textContent]"))
-    page.key("Enter")
-    state = page.js("[__t.entry().value, __t.sheet()[1][1], __t.shown(document.querySelector('#numora img'))]")
-    check("Enter wipes the long wrong answer from the box and the cell and shows the sign", state == ["", "", True], state)
+    for units in (8, 1 << 20, 10 << 20):
+        long_text_edits(page, units)
 
     page.js("(() => { try { Module.abort('a fault in the core'); } catch (error) { /* thrown to the caller */ } })()")
     said = page.wait("document.querySelector('#numora [role=alert]')?.textContent")
