@@ -237,8 +237,8 @@ def main():
         args.n, args.keys, args.paste_n, args.idle_s, args.idle_n = 7, 20, 3, 10, 1
 
     # What a browser downloads for the page, each file gzipped as a server sends it.
-    shipped = [n for n in ("index.html", "numora.js", "numora.wasm", "beep.js", "entrybox.js", "sheetview.js",
-                           "window.js", "flower.svg", "warning.svg") if os.path.exists(os.path.join(args.build, n))]
+    shipped = [n for n in ("index.html", "page.js", "numora.wasm", "flower.svg", "warning.svg")
+               if os.path.exists(os.path.join(args.build, n))]
     download = (shipped, sum(len(gzip.compress(open(os.path.join(args.build, n), "rb").read(), 9)) for n in shipped))
 
     folder = tempfile.mkdtemp(prefix="numora-web-bench-")

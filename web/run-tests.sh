@@ -36,8 +36,7 @@ else
     finish
 fi
 
-for file in index.html numora.js numora.wasm beep.js entrybox.js record.js sheetview.js window.js flower.svg warning.svg \
-    progress.html progress.js progress.wasm progress-page.js progress-link.js; do
+for file in index.html page.js numora.wasm flower.svg warning.svg progress.html progress.js progress.wasm progress-page.js; do
     [ -s "$build/$file" ] || fail "build-web/$file is missing"
     gzip -t "$build/$file.gz" 2>/dev/null && [ "$build/$file.gz" -nt "$build/$file" -o ! "$build/$file" -nt "$build/$file.gz" ] ||
         fail "build-web/$file.gz, its precompressed copy, is missing or stale"
@@ -61,17 +60,17 @@ while read -r verdict what; do
     esac
 done < <(timeout 60 node "$build/testing/keys_test.js" 2>&1 || echo "FAIL the keys test ended with an error")
 
-# The download: the page, the WebAssembly and every script of the page, each gzipped as a server
-# sends it.
+# The download: the page, the WebAssembly and the page's script (its own scripts and the core's
+# numora.js in one), each gzipped as a server sends it.
 total=0
-for file in index.html numora.wasm numora.js beep.js entrybox.js record.js sheetview.js window.js; do
+for file in index.html numora.wasm page.js; do
     total=$((total + $(gzip -9 -c "$build/$file" | wc -c)))
 done
 kb=$(((total + 512) / 1024))
 if [ "$total" -le $((250 * 1024)) ]; then
-    pass "the page, numora.wasm and the scripts: $kb KB gzipped, within 250 KB"
+    pass "the page, numora.wasm and page.js: $kb KB gzipped, within 250 KB"
 else
-    fail "the page, numora.wasm and the scripts: $kb KB gzipped, over 250 KB"
+    fail "the page, numora.wasm and page.js: $kb KB gzipped, over 250 KB"
 fi
 
 while read -r verdict what; do
