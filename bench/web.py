@@ -24,16 +24,22 @@ over the DevTools protocol. It gates nothing and prints medians with their range
     which what loading left to do settles (the compiler's second tier, the collector), for
     --idle-s seconds, the main-thread task time of the page (Performance.getMetrics) and the
     CPU time of every Chromium process (/proc), and the timeouts the page armed meanwhile.
+  - Lighthouse (from the npm registry at a pinned version, installed into BUILD_WEB/npm where
+    it is not yet), --lighthouse-n runs of its four categories on the served page in Debian's
+    headless Chromium, with its own defaults (a phone, simulated throttling): the median
+    score of each, and the audits that cost points in any run.
 
 Usage: bench/web.py [--quick] [--n N] [--keys N] [--paste-kb K] [--paste-n N] [--idle-s S] [--idle-n N]
-                    [BUILD_WEB]
+                    [--lighthouse-n N] [BUILD_WEB]
 """
 
 import argparse
 import gzip
+import json
 import os
 import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -217,6 +223,48 @@ class Bench:
         return (task1 - task0) * 1000, (cpu1 - cpu0) * 1000, b.evaluate("__timeouts.armed.length") - armed
 
 
+LIGHTHOUSE_VERSION = "12.8.2"
+LIGHTHOUSE_CATEGORIES = ("performance", "accessibility", "best-practices", "seo")
+
+
+def lighthouse_cli(build):
+    """Lighthouse's command line, installed from the npm registry into BUILD_WEB/npm at its
+    pinned version where it is not yet (as web/run-tests.sh installs axe-core there)."""
+    prefix = os.path.join(build, "npm")
+    package = os.path.join(prefix, "node_modules", "lighthouse")
+    try:
+        installed = json.load(open(os.path.join(package, "package.json")))["version"]
+    except (OSError, ValueError, KeyError):
+        installed = None
+    if installed != LIGHTHOUSE_VERSION:
+        subprocess.run(["npm", "install", "--prefix", prefix, "--no-save", "--no-audit", "--no-fund", "--loglevel=error",
+                        "lighthouse@" + LIGHTHOUSE_VERSION], check=True, timeout=600, stdout=subprocess.DEVNULL)
+    return os.path.join(package, "cli", "index.js")
+
+
+def lighthouse(cli, url):
+    """One run of Lighthouse on the page: {category: score 0-100}, {audit id: title} of the
+    audits that cost points."""
+    profile = tempfile.mkdtemp(prefix="numora-lighthouse-")
+    try:
+        env = dict(os.environ, CHROME_PATH="/usr/bin/chromium")
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        flags = "--headless=new --no-sandbox --disable-gpu --no-first-run --disable-extensions --user-data-dir=" + profile
+        result = subprocess.run(["node", cli, url, "--quiet", "--output=json", "--output-path=stdout",
+                                 "--only-categories=" + ",".join(LIGHTHOUSE_CATEGORIES), "--chrome-flags=" + flags],
+                                env=env, capture_output=True, text=True, timeout=300)
+        if result.returncode != 0:
+            raise RuntimeError("lighthouse failed: " + result.stderr.strip()[-500:])
+        report = json.loads(result.stdout)
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+    scores = {name: round(100 * report["categories"][name]["score"]) for name in LIGHTHOUSE_CATEGORIES}
+    weighed = {ref["id"] for category in report["categories"].values() for ref in category["auditRefs"] if ref.get("weight")}
+    lost = {key: audit["title"] for key, audit in report["audits"].items()
+            if key in weighed and audit.get("score") is not None and audit["score"] < 1}
+    return scores, lost
+
+
 NUMORA = ("index.html", "window.__t && __t.focused() === 'Start'")
 REFERENCE = ("web-reference.html", "!!document.getElementById('label')")
 INPUT_REFERENCE = ("web-input-reference.html", "document.activeElement === document.getElementById('entry')")
@@ -232,9 +280,11 @@ def main():
     parser.add_argument("--paste-n", type=int, default=5)
     parser.add_argument("--idle-s", type=float, default=30)
     parser.add_argument("--idle-n", type=int, default=2)
+    parser.add_argument("--lighthouse-n", type=int, default=3)
     args = parser.parse_args()
     if args.quick:
-        args.n, args.keys, args.paste_n, args.idle_s, args.idle_n = 7, 20, 3, 10, 1
+        args.n, args.keys, args.paste_n, args.idle_s, args.idle_n, args.lighthouse_n = 7, 20, 3, 10, 1, 1
+    cli = lighthouse_cli(args.build) if args.lighthouse_n > 0 else None
 
     # What a browser downloads for the page, each file gzipped as a server sends it.
     shipped = [n for n in ("index.html", "page.js", "numora.wasm", "flower.svg", "warning.svg")
@@ -285,6 +335,8 @@ def main():
             idle["numora"].append(bench.idle(args.idle_s))
             bench.open(*REFERENCE)
             idle["reference"].append(bench.idle(args.idle_s))
+
+        audited = [lighthouse(cli, bench.server.url + NUMORA[0]) for _ in range(args.lighthouse_n)]
     finally:
         bench.close()
         shutil.rmtree(folder, ignore_errors=True)
@@ -316,6 +368,13 @@ def main():
             args.idle_s, label, median_range([r[i] for r in idle["numora"]]), median_range([r[i] for r in idle["reference"]])))
     print("| idle %g s, clock stopped: timeouts armed | %s | %s | |" % (
         args.idle_s, median_range([r[2] for r in idle["numora"]]), median_range([r[2] for r in idle["reference"]])))
+    for name in LIGHTHOUSE_CATEGORIES if audited else ():
+        print("| Lighthouse %s %s, score (goal ≥ 95) | %s | | |" % (
+            LIGHTHOUSE_VERSION, name, median_range([scores[name] for scores, _ in audited])))
+    lost = {key: title for _, audits in audited for key, title in audits.items()}
+    if lost:
+        print()
+        print("Lighthouse's audits that cost points: " + "; ".join("%s (%s)" % (title, key) for key, title in sorted(lost.items())))
     return 0
 
 

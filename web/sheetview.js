@@ -35,38 +35,43 @@ class SheetView {
     }
 
     build(sheet) {
-        // The cells that the page's HTML holds, where they are this sheet's: taken over as they
-        // stand (the launch window rendered at build time), each given the place it has.
+        // The cells that the page's HTML holds, where they are this sheet's (the launch window
+        // rendered at build time): taken over as they stand, in their places.
         const [rows, cols] = [sheet.y.length - 1, sheet.x.length - 1];
         const held = this.rows.length === 0 && this.body.rows && this.body.rows.length === rows
             && [...this.body.rows].every((tr) => tr.cells.length === cols) ? [...this.body.rows] : null;
-        if (!held) this.body.replaceChildren();
         this.rows = [];
         this.cells.clear();
-        this.table.style.background = sheet.beyond;
         this.margin = sheet.margin;
-        this.table.style.setProperty('--focus-inset', sheet.focusInset + 'px');
+        if (!held) {
+            this.body.replaceChildren();
+            this.table.style.background = sheet.beyond;
+            this.table.style.setProperty('--focus-inset', sheet.focusInset + 'px');
+        }
         const [fixedRows, fixedCols] = sheet.fixed;
-        for (let row = 0; row + 1 < sheet.y.length; ++row) {
+        for (let row = 0; row < rows; ++row) {
             const tr = held ? held[row] : document.createElement('tr');
-            tr.setAttribute('role', 'row');
-            if (!held) this.body.append(tr);
             this.rows.push(tr);
-            for (let col = 0; col + 1 < sheet.x.length; ++col) {
+            if (!held) {
+                tr.setAttribute('role', 'row');
+                this.body.append(tr);
+            }
+            for (let col = 0; col < cols; ++col) {
                 // Headers are <th>, but not the corner, which heads nothing.
                 const header = row < fixedRows || col < fixedCols;
                 const corner = row < fixedRows && col < fixedCols;
-                const cell = held ? held[row].cells[col] : document.createElement(header && !corner ? 'th' : 'td');
+                const cell = held ? tr.cells[col] : document.createElement(header && !corner ? 'th' : 'td');
+                this.cells.set(row + ',' + col, cell);
+                if (held) continue;
                 cell.id = this.cellId(row, col);
-                if (!held) cell.className = 'cell';
+                cell.className = 'cell';
                 const style = cell.style;
                 style.left = sheet.x[col] + 'px';
                 style.top = sheet.y[row] + 'px';
                 style.width = sheet.x[col + 1] - sheet.x[col] + 'px';
                 style.height = sheet.y[row + 1] - sheet.y[row] + 'px';
                 style.paddingLeft = style.paddingRight = sheet.margin + 'px';
-                if (!held) tr.append(cell);
-                this.cells.set(row + ',' + col, cell);
+                tr.append(cell);
             }
         }
     }

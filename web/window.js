@@ -115,12 +115,13 @@ function build(design, named, taken) {
             // window is open (takeLazyPictures), not before the first paint.
             element = make('div');
             const image = part('img', 'img');
+            if (held) break;
             image.loading = 'lazy';
             image.src = design.picture + '.svg';
             image.alt = '';
             image.draggable = false;
             placeAt(image, design.image, false);
-            if (!held) element.append(image);
+            element.append(image);
             break;
         }
         case 'grid':
@@ -132,13 +133,14 @@ function build(design, named, taken) {
     }
     control.element = element;
     control.focus = control.focus || element;
+    if (held) return; // in its place, in its font and colours
     element.dataset.control = design.id;
     element.classList.add('control', design.kind);
     placeAt(element, design.rect, design.container >= 0);
     element.style.font = design.font;
     element.style.background = design.back;
     element.style.color = design.fore;
-    if (!held) parent.append(element);
+    parent.append(element);
 }
 
 // The pictures that wait to be shown are fetched once the window is open and the browser idle,
@@ -159,18 +161,20 @@ function openWindow(window) {
     delete page.root.dataset.prerendered;
     const loading = document.querySelector('.loading');
     if (loading) loading.remove();
-    if (!taken) page.root.replaceChildren();
-    page.root.className = 'window';
     page.controls = [];
     page.ended = false;
-    document.title = window.title;
-    document.querySelector('link[rel=icon]').href = window.icon + '.svg';
-    const style = page.root.style;
-    style.width = window.rect[2] + 'px';
-    style.height = window.rect[3] + 'px';
-    style.font = window.font;
-    style.background = window.back;
-    style.color = window.fore;
+    if (!taken) {
+        page.root.replaceChildren();
+        page.root.className = 'window';
+        document.title = window.title;
+        document.querySelector('link[rel=icon]').href = window.icon + '.svg';
+        const style = page.root.style;
+        style.width = window.rect[2] + 'px';
+        style.height = window.rect[3] + 'px';
+        style.font = window.font;
+        style.background = window.back;
+        style.color = window.fore;
+    }
 
     // The labels that name an entry box are <label for> it.
     const named = new Set(window.controls.filter((c) => c.label !== undefined).map((c) => c.label));
@@ -391,12 +395,6 @@ document.addEventListener('mousedown', (event) => {
 
 // ---- The core's side ----
 
-// Resolves once the page has been painted (at once where it has).
-function painted() {
-    if (performance.getEntriesByType('paint').length > 0) return Promise.resolve();
-    return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-}
-
 var Module = {
     numoraApply: (text) => apply(JSON.parse(text)),
     numoraBeep: beep,
@@ -407,8 +405,8 @@ var Module = {
     },
     // An abort before the window opened kept the program from starting; after, it stopped it.
     onAbort: (what) => (Module.ready && page.root ? showStopped(what) : showFailure(String(what))),
-    // numora.wasm, which the page began to fetch and compile at its start (index.html); where it
-    // cannot be had, the page says why.
+    // numora.wasm, which the page began to fetch and compile once its window was painted
+    // (index.html); where it cannot be had, the page says why.
     instantiateWasm(imports, receive) {
         window.numoraWasm
             .catch((error) => {
@@ -417,8 +415,8 @@ var Module = {
                 throw new Error('this browser loads no numora.wasm beside a page opened from a file;'
                     + ' open it in one that does (Firefox) or from a web server (make web-run serves it).');
             })
-            // The browser paints the window of the page's HTML first, then the core takes over.
-            .then((module) => painted().then(() => WebAssembly.instantiate(module, imports)).then((instance) => receive(instance, module)))
+            // The window of the page's HTML is painted by now; the core takes it over.
+            .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
             .catch((error) => showFailure(error instanceof Error ? error.message : String(error)));
         return {};
     },
