@@ -13,7 +13,8 @@
 # send (key code 229, input-method composition) or read (the accessibility tree) stays
 # Chromium's. In node, the KeyAscii codes and navigation keys that the page's keys give
 # (web/testing/keys_test.cpp). It also checks the budget of the download: the page, numora.wasm
-# and the page's scripts at most 250 KB gzipped, each shipped gzipped beside it too.
+# and page.js (the page's scripts and numora.js) at most 250 KB gzipped, each shipped gzipped
+# beside it too.
 #
 # Ends with "N passed, M failed" and fails when any check did. Needs emscripten, chromium,
 # firefox-esr, python3-websocket, pulseaudio, nodejs and npm (axe-core comes from the npm registry).
@@ -29,7 +30,7 @@ mkdir -p "$build"
 t=$SECONDS
 if timeout 300 emcmake cmake -S "$root/web" -B "$build" -DNUMORA_WERROR=ON >"$build/configure.log" 2>&1 &&
     timeout 1200 cmake --build "$build" -j "$(nproc)" >"$build/build.log" 2>&1; then
-    pass "build of numora.js and numora.wasm with Emscripten ($((SECONDS - t)) s)"
+    pass "build of page.js and numora.wasm with Emscripten ($((SECONDS - t)) s)"
 else
     fail "build: see $build/configure.log and $build/build.log"
     tail -20 "$build/build.log" 2>/dev/null
