@@ -69,7 +69,8 @@ function placeAt(element, rect, inFrame) {
 }
 
 // A control's element, made, or where the window is taken over (`taken`), the one that the page's
-// HTML holds for it; `parts` are the elements inside it, made or found the same way.
+// HTML holds for it, already in its place, font and colours; the elements inside it (`part`) are
+// made or found the same way.
 function build(design, named, taken) {
     const parent = design.container >= 0 ? page.controls[design.container].element : page.root;
     const control = { kind: design.kind, element: null, focus: null };
@@ -133,7 +134,7 @@ function build(design, named, taken) {
     }
     control.element = element;
     control.focus = control.focus || element;
-    if (held) return; // in its place, in its font and colours
+    if (held) return;
     element.dataset.control = design.id;
     element.classList.add('control', design.kind);
     placeAt(element, design.rect, design.container >= 0);
