@@ -30,7 +30,8 @@ windows: deps-test
 	cmake --build build-win32 -j $(JOBS) --target Numora
 
 # Numora in the browser, built with Emscripten into build-web/: a static folder (index.html,
-# numora.js, numora.wasm and the page's scripts and pictures). web-run serves it on 127.0.0.1.
+# page.js with the page's scripts and numora.js, numora.wasm, the pictures). web-run serves it
+# on 127.0.0.1.
 WEB_PORT ?= 8000
 web: deps-test
 	emcmake cmake -S web -B build-web

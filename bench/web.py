@@ -6,7 +6,9 @@ over the DevTools protocol. It gates nothing and prints medians with their range
   - first paint: from the navigation's start to the first contentful paint (the paint timing
     of the page: for Numora the frame that draws the window, for the reference its label),
     with the HTTP cache off, so that every run fetches and compiles numora.wasm anew; runs of
-    the two pages interleaved (A B A B ...) after a warm-up of each.
+    the pages interleaved (A B A B ...) after a warm-up of each. Beside Numora, in the same
+    runs: its HTML alone (index.html with its scripts stripped), which shows what the HTML and
+    its CSS cost by themselves, and with --baseline another build (one before a change).
   - interactive: from the navigation's start to the moment the page takes keys: for Numora the
     focus that the core gives Start once its window is open, for the reference the end of its
     parsing; the same runs as the first paint.
@@ -26,16 +28,24 @@ over the DevTools protocol. It gates nothing and prints medians with their range
     which what loading left to do settles (the compiler's second tier, the collector), for
     --idle-s seconds, the main-thread task time of the page (Performance.getMetrics) and the
     CPU time of every Chromium process (/proc), and the timeouts the page armed meanwhile.
+  - Lighthouse (from the npm registry at a pinned version, installed into BUILD_WEB/npm where
+    it is not yet), --lighthouse-n runs of its four categories on the served page in Debian's
+    headless Chromium, with its own defaults (a phone, simulated throttling): the median
+    score of each, and the audits that cost points in any run.
 
 Usage: bench/web.py [--quick] [--n N] [--keys N] [--paste-kb K] [--paste-n N] [--big-paste-kb K]
-                    [--big-paste-n N] [--idle-s S] [--idle-n N] [BUILD_WEB]
+                    [--big-paste-n N] [--idle-s S] [--idle-n N] [--lighthouse-n N] [--baseline BUILD_WEB]
+                    [BUILD_WEB]
 """
 
 import argparse
 import gzip
+import json
 import os
+import re
 import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -137,12 +147,12 @@ class Bench:
         if not b.wait_for(ready, 30, 0.01):
             raise RuntimeError("%s did not open" % page)
 
-    def first_paint(self, page, ready):
-        """Navigation to first contentful paint and to interactive, ms."""
+    def first_paint(self, page, ready, interactive=True):
+        """Navigation to first contentful paint and to interactive (where the page becomes so), ms."""
         self.open(page, ready)
         paint = self.browser.wait_for(
             "(performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime", 10, 0.01)
-        return paint, self.browser.wait_for("__probe.interactive", 10, 0.01)
+        return paint, self.browser.wait_for("__probe.interactive", 10, 0.01) if interactive else None
 
     def key(self, digit):
         b = self.browser
@@ -219,6 +229,48 @@ class Bench:
         return (task1 - task0) * 1000, (cpu1 - cpu0) * 1000, b.evaluate("__timeouts.armed.length") - armed
 
 
+LIGHTHOUSE_VERSION = "12.8.2"
+LIGHTHOUSE_CATEGORIES = ("performance", "accessibility", "best-practices", "seo")
+
+
+def lighthouse_cli(build):
+    """Lighthouse's command line, installed from the npm registry into BUILD_WEB/npm at its
+    pinned version where it is not yet (as web/run-tests.sh installs axe-core there)."""
+    prefix = os.path.join(build, "npm")
+    package = os.path.join(prefix, "node_modules", "lighthouse")
+    try:
+        installed = json.load(open(os.path.join(package, "package.json")))["version"]
+    except (OSError, ValueError, KeyError):
+        installed = None
+    if installed != LIGHTHOUSE_VERSION:
+        subprocess.run(["npm", "install", "--prefix", prefix, "--no-save", "--no-audit", "--no-fund", "--loglevel=error",
+                        "lighthouse@" + LIGHTHOUSE_VERSION], check=True, timeout=600, stdout=subprocess.DEVNULL)
+    return os.path.join(package, "cli", "index.js")
+
+
+def lighthouse(cli, url):
+    """One run of Lighthouse on the page: {category: score 0-100}, {audit id: title} of the
+    audits that cost points."""
+    profile = tempfile.mkdtemp(prefix="numora-lighthouse-")
+    try:
+        env = dict(os.environ, CHROME_PATH="/usr/bin/chromium")
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        flags = "--headless=new --no-sandbox --disable-gpu --no-first-run --disable-extensions --user-data-dir=" + profile
+        result = subprocess.run(["node", cli, url, "--quiet", "--output=json", "--output-path=stdout",
+                                 "--only-categories=" + ",".join(LIGHTHOUSE_CATEGORIES), "--chrome-flags=" + flags],
+                                env=env, capture_output=True, text=True, timeout=300)
+        if result.returncode != 0:
+            raise RuntimeError("lighthouse failed: " + result.stderr.strip()[-500:])
+        report = json.loads(result.stdout)
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+    scores = {name: round(100 * report["categories"][name]["score"]) for name in LIGHTHOUSE_CATEGORIES}
+    weighed = {ref["id"] for category in report["categories"].values() for ref in category["auditRefs"] if ref.get("weight")}
+    lost = {key: audit["title"] for key, audit in report["audits"].items()
+            if key in weighed and audit.get("score") is not None and audit["score"] < 1}
+    return scores, lost
+
+
 NUMORA = ("index.html", "window.__t && __t.focused() === 'Start'")
 REFERENCE = ("web-reference.html", "!!document.getElementById('label')")
 INPUT_REFERENCE = ("web-input-reference.html", "document.activeElement === document.getElementById('entry')")
@@ -236,35 +288,54 @@ def main():
     parser.add_argument("--big-paste-n", type=int, default=3)
     parser.add_argument("--idle-s", type=float, default=30)
     parser.add_argument("--idle-n", type=int, default=2)
+    parser.add_argument("--lighthouse-n", type=int, default=3)
+    parser.add_argument("--baseline", metavar="BUILD_WEB",
+                        help="another build of the page (one before a change), whose first paint, interactive, download "
+                             "and Lighthouse scores are measured in the same runs, interleaved")
     args = parser.parse_args()
     if args.quick:
-        args.n, args.keys, args.paste_n, args.big_paste_n, args.idle_s, args.idle_n = 7, 20, 3, 1, 10, 1
+        args.n, args.keys, args.paste_n, args.big_paste_n, args.idle_s, args.idle_n, args.lighthouse_n = 7, 20, 3, 1, 10, 1, 1
+    cli = lighthouse_cli(args.build) if args.lighthouse_n > 0 else None
+    audited = {}
 
-    # What a browser downloads for the page, each file gzipped as a server sends it.
-    shipped = [n for n in ("index.html", "numora.js", "numora.wasm", "beep.js", "entrybox.js", "sheetview.js",
-                           "window.js", "flower.svg", "warning.svg") if os.path.exists(os.path.join(args.build, n))]
-    download = (shipped, sum(len(gzip.compress(open(os.path.join(args.build, n), "rb").read(), 9)) for n in shipped))
+    def download(build):
+        """What a browser downloads for the page (the page, its scripts, numora.wasm and its pictures,
+        as this build or an older one names them), each file gzipped as a server sends it."""
+        shipped = [n for n in ("index.html", "page.js", "numora.js", "numora.wasm", "beep.js", "entrybox.js", "sheetview.js",
+                               "record.js", "window.js", "progress-link.js", "flower.svg", "warning.svg")
+                   if os.path.exists(os.path.join(build, n))]
+        return shipped, sum(len(gzip.compress(open(os.path.join(build, n), "rb").read(), 9)) for n in shipped)
+
+    def link(build, into):
+        os.makedirs(into, exist_ok=True)
+        for name in os.listdir(build):
+            if os.path.isfile(os.path.join(build, name)):
+                os.symlink(os.path.abspath(os.path.join(build, name)), os.path.join(into, name))
 
     folder = tempfile.mkdtemp(prefix="numora-web-bench-")
-    for name in os.listdir(args.build):
-        if os.path.isfile(os.path.join(args.build, name)):
-            os.symlink(os.path.abspath(os.path.join(args.build, name)), os.path.join(folder, name))
+    link(args.build, folder)
     shutil.copy(os.path.join(here, "web-reference.html"), folder)
     shutil.copy(os.path.join(here, "web-input-reference.html"), folder)
+    # The page's HTML and CSS alone, its scripts stripped: what its first paint costs without them.
+    page = open(os.path.join(args.build, "index.html")).read()
+    open(os.path.join(folder, "html-alone.html"), "w").write(re.sub(r"<script[^>]*>[\s\S]*?</script>\n?", "", page))
+    # The first-paint runs: Numora, its baseline, its HTML alone and the reference, interleaved.
+    runs = [("numora", NUMORA)]
+    if args.baseline:
+        link(args.baseline, os.path.join(folder, "baseline"))
+        runs.append(("baseline", ("baseline/" + NUMORA[0], NUMORA[1])))
+    runs += [("html alone", ("html-alone.html", "document.readyState === 'complete'")), ("reference", REFERENCE)]
     bench = Bench(folder)
-    results = {"numora": {}, "reference": {}}
     try:
-        for which, (page, ready) in (("numora", NUMORA), ("reference", REFERENCE)):
-            bench.first_paint(page, ready)  # warm-up
-        paints = {"numora": [], "reference": []}
-        ready_at = {"numora": [], "reference": []}
+        for which, (page, ready) in runs:
+            bench.first_paint(page, ready, which != "html alone")  # warm-up
+        paints = {which: [] for which, _ in runs}
+        ready_at = {which: [] for which, _ in runs}
         for _ in range(args.n):
-            for which, (page, ready) in (("numora", NUMORA), ("reference", REFERENCE)):
-                paint, interactive = bench.first_paint(page, ready)
+            for which, (page, ready) in runs:
+                paint, interactive = bench.first_paint(page, ready, which != "html alone")
                 paints[which].append(paint)
                 ready_at[which].append(interactive)
-        pairs = [a / b for a, b in zip(paints["numora"], paints["reference"])]
-        ready_pairs = [a / b for a, b in zip(ready_at["numora"], ready_at["reference"])]
 
         bench.open(*NUMORA)
         b = bench.browser
@@ -290,6 +361,9 @@ def main():
             idle["numora"].append(bench.idle(args.idle_s))
             bench.open(*REFERENCE)
             idle["reference"].append(bench.idle(args.idle_s))
+
+        audited = {which: [lighthouse(cli, bench.server.url + page) for _ in range(args.lighthouse_n)]
+                   for which, (page, _) in runs[:2 if args.baseline else 1]}
     finally:
         bench.close()
         shutil.rmtree(folder, ignore_errors=True)
@@ -299,15 +373,25 @@ def main():
     print()
     print("| figure | Numora | reference | ratio |")
     print("|---|---|---|---|")
-    print("| navigation to first paint, ms (goal: ratio ≤ 1.2) | %s | %s | %.2f (pairs: %.2f [%.2f–%.2f]) |" % (
-        median_range(paints["numora"]), median_range(paints["reference"]),
-        statistics.median(paints["numora"]) / statistics.median(paints["reference"]),
-        statistics.median(pairs), min(pairs), max(pairs)))
-    print("| navigation to interactive, ms (goal: ratio ≤ 1.5) | %s | %s | %.2f (pairs: %.2f [%.2f–%.2f]) |" % (
-        median_range(ready_at["numora"]), median_range(ready_at["reference"]),
-        statistics.median(ready_at["numora"]) / statistics.median(ready_at["reference"]),
-        statistics.median(ready_pairs), min(ready_pairs), max(ready_pairs)))
-    print("| download, gzipped: %s | %.1f KB (goal ≤ 250) | | |" % (", ".join(download[0]), download[1] / 1024))
+    def ratio_row(label, figures, which):
+        pairs = [a / b for a, b in zip(figures[which], figures["reference"])]
+        print("| %s | %s | %s | %.2f (pairs: %.2f [%.2f–%.2f]) |" % (
+            label, median_range(figures[which]), median_range(figures["reference"]),
+            statistics.median(figures[which]) / statistics.median(figures["reference"]),
+            statistics.median(pairs), min(pairs), max(pairs)))
+
+    baseline = " (%s)" % args.baseline if args.baseline else ""
+    ratio_row("navigation to first paint, ms (goal: ratio ≤ 1.2)", paints, "numora")
+    if args.baseline:
+        ratio_row("the same, the baseline%s" % baseline, paints, "baseline")
+    ratio_row("the same, Numora's HTML alone (its scripts stripped)", paints, "html alone")
+    ratio_row("navigation to interactive, ms (goal: ratio ≤ 1.5)", ready_at, "numora")
+    if args.baseline:
+        ratio_row("the same, the baseline%s" % baseline, ready_at, "baseline")
+    for which, build in (("", args.build), (", the baseline", args.baseline)):
+        if build:
+            files, size = download(build)
+            print("| download, gzipped%s: %s | %.1f KB (goal ≤ 250) | | |" % (which, ", ".join(files), size / 1024))
     print("| key to the changed cell (DOM), ms | %s | %s | |" % (median_range(numora_keys[0]), median_range(reference_keys[0])))
     print("| key to the repainted cell, ms | %s | %s | |" % (median_range(numora_keys[1]), median_range(reference_keys[1])))
     def shown(result, i):
@@ -323,6 +407,17 @@ def main():
             args.idle_s, label, median_range([r[i] for r in idle["numora"]]), median_range([r[i] for r in idle["reference"]])))
     print("| idle %g s, clock stopped: timeouts armed | %s | %s | |" % (
         args.idle_s, median_range([r[2] for r in idle["numora"]]), median_range([r[2] for r in idle["reference"]])))
+    for which, runs_of in audited.items():
+        for name in LIGHTHOUSE_CATEGORIES:
+            print("| Lighthouse %s %s%s, score (goal ≥ 95) | %s | | |" % (
+                LIGHTHOUSE_VERSION, name, ", the baseline" if which == "baseline" else "",
+                median_range([scores[name] for scores, _ in runs_of])))
+    for which, runs_of in audited.items():
+        lost = {key: title for _, audits in runs_of for key, title in audits.items()}
+        if lost:
+            print()
+            print("Lighthouse's audits that cost points%s: %s" % (", the baseline" if which == "baseline" else "",
+                  "; ".join("%s (%s)" % (title, key) for key, title in sorted(lost.items()))))
     return 0
 
 

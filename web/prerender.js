@@ -2,7 +2,8 @@
 // page's HTML before numora.wasm has come: the core's own first record (from the core built for
 // node, which prints what it hands the page) is applied by the page's own scripts to a small
 // stand-in for the document, and the window that they build is written into index.html as HTML.
-// When the core starts in the browser, its first record builds the same window in its place.
+// When the core starts in the browser, it takes over this window (window.js) and shows its own first
+// record in it.
 //
 //   node prerender.js TEMPLATE_HTML FIRST_RECORD_JS SCRIPT... OUTPUT_HTML
 'use strict';
@@ -54,7 +55,7 @@ class Text {
 const reflected = {
     // property: attribute, for what the scripts set as properties
     id: 'id', className: 'class', type: 'type', name: 'name', htmlFor: 'for', alt: 'alt', src: 'src',
-    inputMode: 'inputmode', autocomplete: 'autocomplete', tabIndex: 'tabindex',
+    inputMode: 'inputmode', autocomplete: 'autocomplete', tabIndex: 'tabindex', loading: 'loading',
 };
 
 class Element {
@@ -168,7 +169,7 @@ function render(record) {
     };
     const context = vm.createContext({
         document, console, location: { protocol: 'http:' }, performance: { now: () => 0 },
-        addEventListener() {}, scrollTo() {}, TextEncoder,
+        addEventListener() {}, scrollTo() {}, setTimeout() {}, TextEncoder,
     });
     context.window = context;
     const code = scripts.map((file) => fs.readFileSync(file, 'utf8')).join('\n;\n');
@@ -178,7 +179,7 @@ function render(record) {
 
 recordOfCore(firstRecord).then((record) => {
     const { root } = render(record);
-    // Marked as the build's: the core's first record replaces it.
+    // Marked as the build's: the core takes it over when it starts.
     root.dataset.prerendered = '';
     const page = fs.readFileSync(template, 'utf8');
     const placeholder = /<div id="numora"[^>]*>[\s\S]*?<\/div>/;

@@ -17,7 +17,8 @@
 # send (key code 229, input-method composition) or read (the accessibility tree) stays
 # Chromium's. In node, the KeyAscii codes and navigation keys that the page's keys give
 # (web/testing/keys_test.cpp). It also checks the budget of the download: the page, numora.wasm
-# and the page's scripts at most 250 KB gzipped, each shipped gzipped beside it too.
+# and page.js (the page's scripts and numora.js) at most 250 KB gzipped, each shipped gzipped
+# beside it too.
 #
 # Ends with "N passed, M failed" and fails when any check did. Needs emscripten, chromium,
 # firefox-esr, python3-websocket, pulseaudio, nodejs and npm (axe-core comes from the npm registry).
@@ -33,15 +34,14 @@ mkdir -p "$build"
 t=$SECONDS
 if timeout 300 emcmake cmake -S "$root/web" -B "$build" -DNUMORA_WERROR=ON >"$build/configure.log" 2>&1 &&
     timeout 1200 cmake --build "$build" -j "$(nproc)" >"$build/build.log" 2>&1; then
-    pass "build of numora.js and numora.wasm with Emscripten ($((SECONDS - t)) s)"
+    pass "build of page.js and numora.wasm with Emscripten ($((SECONDS - t)) s)"
 else
     fail "build: see $build/configure.log and $build/build.log"
     tail -20 "$build/build.log" 2>/dev/null
     finish
 fi
 
-for file in index.html numora.js numora.wasm beep.js entrybox.js record.js sheetview.js window.js flower.svg warning.svg \
-    progress.html progress.js progress.wasm progress-page.js progress-link.js; do
+for file in index.html page.js numora.wasm flower.svg warning.svg progress.html progress.js progress.wasm progress-page.js; do
     [ -s "$build/$file" ] || fail "build-web/$file is missing"
     gzip -t "$build/$file.gz" 2>/dev/null && [ "$build/$file.gz" -nt "$build/$file" -o ! "$build/$file" -nt "$build/$file.gz" ] ||
         fail "build-web/$file.gz, its precompressed copy, is missing or stale"
@@ -65,17 +65,17 @@ while read -r verdict what; do
     esac
 done < <(timeout 60 node "$build/testing/keys_test.js" 2>&1 || echo "FAIL the keys test ended with an error")
 
-# The download: the page, the WebAssembly and every script of the page, each gzipped as a server
-# sends it.
+# The download: the page, the WebAssembly and the page's script (its own scripts and the core's
+# numora.js in one), each gzipped as a server sends it.
 total=0
-for file in index.html numora.wasm numora.js beep.js entrybox.js record.js sheetview.js window.js; do
+for file in index.html numora.wasm page.js; do
     total=$((total + $(gzip -9 -c "$build/$file" | wc -c)))
 done
 kb=$(((total + 512) / 1024))
 if [ "$total" -le $((250 * 1024)) ]; then
-    pass "the page, numora.wasm and the scripts: $kb KB gzipped, within 250 KB"
+    pass "the page, numora.wasm and page.js: $kb KB gzipped, within 250 KB"
 else
-    fail "the page, numora.wasm and the scripts: $kb KB gzipped, over 250 KB"
+    fail "the page, numora.wasm and page.js: $kb KB gzipped, over 250 KB"
 fi
 
 while read -r verdict what; do

@@ -8,10 +8,11 @@ class SheetView {
     constructor(id, table, core) {
         this.id = id;
         this.table = table;
-        this.body = document.createElement('tbody');
+        // The body that the page's HTML holds where the window is taken over (window.js).
+        this.body = (table.tBodies && table.tBodies[0]) || document.createElement('tbody');
         this.rows = [];
         this.cells = new Map(); // "row,col" -> element
-        table.append(this.body);
+        if (!this.body.parentElement) table.append(this.body);
         table.id = 'sheet' + id;
         table.tabIndex = -1; // the core may give the grid the focus; Tab never stops on it
         table.addEventListener('mousedown', (event) => {
@@ -34,23 +35,34 @@ class SheetView {
     }
 
     build(sheet) {
-        this.body.replaceChildren();
+        // The cells that the page's HTML holds, where they are this sheet's (the launch window
+        // rendered at build time): taken over as they stand, in their places.
+        const [rows, cols] = [sheet.y.length - 1, sheet.x.length - 1];
+        const held = this.rows.length === 0 && this.body.rows && this.body.rows.length === rows
+            && [...this.body.rows].every((tr) => tr.cells.length === cols) ? [...this.body.rows] : null;
         this.rows = [];
         this.cells.clear();
-        this.table.style.background = sheet.beyond;
         this.margin = sheet.margin;
-        this.table.style.setProperty('--focus-inset', sheet.focusInset + 'px');
+        if (!held) {
+            this.body.replaceChildren();
+            this.table.style.background = sheet.beyond;
+            this.table.style.setProperty('--focus-inset', sheet.focusInset + 'px');
+        }
         const [fixedRows, fixedCols] = sheet.fixed;
-        for (let row = 0; row + 1 < sheet.y.length; ++row) {
-            const tr = document.createElement('tr');
-            tr.setAttribute('role', 'row');
-            this.body.append(tr);
+        for (let row = 0; row < rows; ++row) {
+            const tr = held ? held[row] : document.createElement('tr');
             this.rows.push(tr);
-            for (let col = 0; col + 1 < sheet.x.length; ++col) {
+            if (!held) {
+                tr.setAttribute('role', 'row');
+                this.body.append(tr);
+            }
+            for (let col = 0; col < cols; ++col) {
                 // Headers are <th>, but not the corner, which heads nothing.
                 const header = row < fixedRows || col < fixedCols;
                 const corner = row < fixedRows && col < fixedCols;
-                const cell = document.createElement(header && !corner ? 'th' : 'td');
+                const cell = held ? tr.cells[col] : document.createElement(header && !corner ? 'th' : 'td');
+                this.cells.set(row + ',' + col, cell);
+                if (held) continue;
                 cell.id = this.cellId(row, col);
                 cell.className = 'cell';
                 const style = cell.style;
@@ -60,7 +72,6 @@ class SheetView {
                 style.height = sheet.y[row + 1] - sheet.y[row] + 'px';
                 style.paddingLeft = style.paddingRight = sheet.margin + 'px';
                 tr.append(cell);
-                this.cells.set(row + ',' + col, cell);
             }
         }
     }

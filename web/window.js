@@ -76,47 +76,56 @@ function placeAt(element, rect, inFrame) {
     element.style.height = rect[3] + 'px';
 }
 
-function build(design, named) {
+// A control's element, made, or where the window is taken over (`taken`), the one that the page's
+// HTML holds for it, already in its place, font and colours; the elements inside it (`part`) are
+// made or found the same way.
+function build(design, named, taken) {
     const parent = design.container >= 0 ? page.controls[design.container].element : page.root;
     const control = { kind: design.kind, element: null, focus: null };
     page.controls[design.id] = control;
+    const held = taken ? page.root.querySelector('[data-control="' + design.id + '"]') : null;
+    const make = (tag) => held || document.createElement(tag);
+    const part = (selector, tag) => (held && held.querySelector(selector)) || document.createElement(tag);
     let element;
     switch (design.kind) {
         case 'button':
-            element = document.createElement('button');
+            element = make('button');
             element.type = 'button';
             element.addEventListener('click', () => core.click(design.id));
             break;
         case 'option': {
-            element = document.createElement('label');
-            const radio = document.createElement('input');
+            element = make('label');
+            const radio = part('input', 'input');
             radio.type = 'radio';
             radio.name = 'group' + design.container;
             radio.addEventListener('click', () => core.click(design.id));
             control.radio = radio;
-            control.caption = document.createTextNode('');
-            element.append(radio, control.caption);
+            control.caption = (held && radio.nextSibling) || document.createTextNode('');
+            if (!held) element.append(radio, control.caption);
             control.focus = radio;
             break;
         }
         case 'frame':
-            element = document.createElement('fieldset');
-            control.legend = document.createElement('legend');
-            element.append(control.legend);
+            element = make('fieldset');
+            control.legend = part('legend', 'legend');
+            if (!held) element.append(control.legend);
             break;
         case 'label':
-            element = document.createElement(named.has(design.id) ? 'label' : 'span');
+            element = make(named.has(design.id) ? 'label' : 'span');
             break;
         case 'entry':
-            element = document.createElement('input');
+            element = make('input');
             control.entry = new EntryBox(design.id, element, core);
             element.id = 'entry' + design.id;
             break;
         case 'picture': {
             // The picture at its own size from the box's corner; the box clips it to its own
-            // area (design.clip).
-            element = document.createElement('div');
-            const image = document.createElement('img');
+            // area (design.clip). It is fetched and decoded when it first shows, or once the
+            // window is open (takeLazyPictures), not before the first paint.
+            element = make('div');
+            const image = part('img', 'img');
+            if (held) break;
+            image.loading = 'lazy';
             image.src = design.picture + '.svg';
             image.alt = '';
             image.draggable = false;
@@ -125,7 +134,7 @@ function build(design, named) {
             break;
         }
         case 'grid':
-            element = document.createElement('table');
+            element = make('table');
             control.sheet = new SheetView(design.id, element, core);
             break;
         default: // a timer shows nothing
@@ -133,6 +142,7 @@ function build(design, named) {
     }
     control.element = element;
     control.focus = control.focus || element;
+    if (held) return;
     element.dataset.control = design.id;
     element.classList.add('control', design.kind);
     placeAt(element, design.rect, design.container >= 0);
@@ -142,36 +152,56 @@ function build(design, named) {
     parent.append(element);
 }
 
+// The pictures that wait to be shown are fetched once the window is open and the browser idle,
+// so that the sign shows at once when it comes.
+function takeLazyPictures() {
+    const fetchAll = () => page.root && page.root.querySelectorAll('img[loading=lazy]').forEach((image) => { image.loading = 'eager'; });
+    if (window.requestIdleCallback) requestIdleCallback(fetchAll, { timeout: 1000 });
+    else setTimeout(fetchAll, 200);
+}
+
 function openWindow(window) {
     page.root = document.getElementById('numora');
-    // The window that the build rendered into the page gives way to the core's own.
+    // The window that the build rendered into the page is the core's own launch window: the
+    // core takes it over as it stands, element by element, and what its record says is shown in
+    // it (the same, so that nothing is laid out or painted anew). A window opened again (Start
+    // Numora again) is built.
+    const taken = page.root.dataset.prerendered !== undefined;
     delete page.root.dataset.prerendered;
     const loading = document.querySelector('.loading');
     if (loading) loading.remove();
-    page.root.replaceChildren();
-    page.root.className = 'window';
     page.controls = [];
     page.ended = false;
-    document.title = window.title;
-    document.querySelector('link[rel=icon]').href = window.icon + '.svg';
-    const style = page.root.style;
-    style.width = window.rect[2] + 'px';
-    style.height = window.rect[3] + 'px';
-    style.font = window.font;
-    style.background = window.back;
-    style.color = window.fore;
+    if (!taken) {
+        page.root.replaceChildren();
+        page.root.className = 'window';
+        document.title = window.title;
+        document.querySelector('link[rel=icon]').href = window.icon + '.svg';
+        const style = page.root.style;
+        style.width = window.rect[2] + 'px';
+        style.height = window.rect[3] + 'px';
+        style.font = window.font;
+        style.background = window.back;
+        style.color = window.fore;
+    }
 
     // The labels that name an entry box are <label for> it.
     const named = new Set(window.controls.filter((c) => c.label !== undefined).map((c) => c.label));
-    for (const design of window.controls) build(design, named);
+    for (const design of window.controls) build(design, named, taken);
     for (const design of window.controls) {
         if (design.label !== undefined) page.controls[design.label].element.htmlFor = 'entry' + design.id;
         if (page.controls[design.id].element) show(design.id, design.view);
     }
-    page.live = document.createElement('div');
+    page.live = (taken && page.root.querySelector(':scope > .announcement')) || document.createElement('div');
     page.live.className = 'announcement';
     page.live.setAttribute('aria-live', 'polite');
-    page.root.append(page.live);
+    if (!page.live.parentElement) page.root.append(page.live);
+    takeLazyPictures();
+}
+
+// A text shown only where it changed: the same text set again would be laid out anew.
+function setText(node, text) {
+    if (node.textContent !== text) node.textContent = text;
 }
 
 // One path per kind of control: everything it shows, from the core's view of it.
@@ -189,18 +219,18 @@ function show(id, view) {
     switch (control.kind) {
         case 'button':
             element.disabled = !view.enabled;
-            element.textContent = view.caption;
+            setText(element, view.caption);
             break;
         case 'option':
             control.radio.disabled = !view.enabled;
             control.radio.checked = view.checked;
-            control.caption.data = view.caption;
+            if (control.caption.data !== view.caption) control.caption.data = view.caption;
             break;
         case 'frame':
-            control.legend.textContent = view.caption;
+            setText(control.legend, view.caption);
             break;
         case 'label':
-            element.textContent = view.caption;
+            setText(element, view.caption);
             element.style.textAlign = view.h;
             break;
         case 'entry':
@@ -375,12 +405,6 @@ document.addEventListener('mousedown', (event) => {
 
 // ---- The core's side ----
 
-// Resolves once the page has been painted (at once where it has).
-function painted() {
-    if (performance.getEntriesByType('paint').length > 0) return Promise.resolve();
-    return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-}
-
 var Module = {
     numoraApply: (text) => apply(JSON.parse(text)),
     numoraBeep: beep,
@@ -393,8 +417,8 @@ var Module = {
     postRun: [() => core.recordRead()],
     // An abort before the window opened kept the program from starting; after, it stopped it.
     onAbort: (what) => (Module.ready && page.root ? showStopped(what) : showFailure(String(what))),
-    // numora.wasm, which the page began to fetch and compile at its start (index.html); where it
-    // cannot be had, the page says why.
+    // numora.wasm, which the page began to fetch and compile once its window was painted
+    // (index.html); where it cannot be had, the page says why.
     instantiateWasm(imports, receive) {
         window.numoraWasm
             .catch((error) => {
@@ -403,8 +427,8 @@ var Module = {
                 throw new Error('this browser loads no numora.wasm beside a page opened from a file;'
                     + ' open it in one that does (Firefox) or from a web server (make web-run serves it).');
             })
-            // The browser paints the window of the page's HTML first, then the core takes over.
-            .then((module) => painted().then(() => WebAssembly.instantiate(module, imports)).then((instance) => receive(instance, module)))
+            // The window of the page's HTML is painted by now; the core takes it over.
+            .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
             .catch((error) => showFailure(error instanceof Error ? error.message : String(error)));
         return {};
     },

@@ -1516,6 +1516,10 @@ def test_progress_live(server):
         page.close()
 
 
+# The window's controls and the sheet's cells.
+WINDOW_ELEMENTS = "#numora [data-control], #numora [data-control] *, #numora td, #numora th"
+
+
 def test_prerendered(server):
     """The page's HTML holds the launch window as the core opens it: with scripts off, every
     control stands at its place with its text, as the core's own window then does."""
@@ -1541,7 +1545,8 @@ def test_prerendered(server):
 
 def test_failures(folder):
     """A server without numora.wasm: the page says that it is not found. A slow numora.wasm: the
-    page shows that Numora is loading until it comes, then the window."""
+    page shows that Numora is loading until it comes, then the core takes over the window that
+    the page's HTML holds, element for element."""
     server = Server(folder, missing=["numora.wasm"])
     browser = Browser()
     try:
@@ -1559,13 +1564,19 @@ def test_failures(folder):
         browser.send("Page.navigate", url=server.url + "index.html")
         browser.wait_for("document.readyState !== 'loading'", 10)
         early = browser.evaluate("[document.getElementById('numora').innerText, !!(window.Module && Module.ready)]")
+        # Each element of the window that the page's HTML holds, marked before the core starts.
+        held = browser.evaluate("[...document.querySelectorAll(%r)].map((e) => { e.__held = true; return 0; }).length"
+                                % WINDOW_ELEMENTS)
         status = browser.wait_for("document.querySelector('.loading')"
                                   " && getComputedStyle(document.querySelector('.loading')).visibility === 'visible'"
-                                  " && !Module.ready && document.querySelector('.loading').textContent", 10)
-        later = browser.wait_for("!document.querySelector('[data-prerendered]')"
+                                  " && !(window.Module && Module.ready) && document.querySelector('.loading').textContent", 10)
+        later = browser.wait_for("!document.querySelector('[data-prerendered]') && document.activeElement.textContent === 'Start'"
                                  " && [...document.querySelectorAll('#numora button')].some((b) => b.textContent === 'Start')", 20)
         check("numora.wasm slow to come: the page shows the window meanwhile (%r) and says %r, then the core takes over"
               % (early[0][:20], status), early[0].strip() and not early[1] and status and later, (early, status, later))
+        taken = browser.evaluate("[...document.querySelectorAll(%r)].map((e) => !!e.__held)" % WINDOW_ELEMENTS)
+        check("the core took over the %d elements of the window in the page's HTML, none built anew" % held,
+              held > 40 and taken == [True] * held, (held, taken))
     finally:
         browser.close()
         server.close()
@@ -1648,10 +1659,15 @@ def test_firefox_failures(folder):
     try:
         browser.navigate(server.url + "index.html")
         early = browser.evaluate("[document.getElementById('numora').innerText, !!(window.Module && Module.ready)]")
-        later = browser.wait_for("!document.querySelector('[data-prerendered]')"
+        held = browser.evaluate("[...document.querySelectorAll(%r)].map((e) => { e.__held = true; return 0; }).length"
+                                % WINDOW_ELEMENTS)
+        later = browser.wait_for("!document.querySelector('[data-prerendered]') && document.activeElement.textContent === 'Start'"
                                  " && [...document.querySelectorAll('#numora button')].some((b) => b.textContent === 'Start')", 20)
         check("numora.wasm slow to come: the page shows the window meanwhile, then the core takes over",
               early[0].strip() and not early[1] and later, (early, later))
+        taken = browser.evaluate("[...document.querySelectorAll(%r)].map((e) => !!e.__held)" % WINDOW_ELEMENTS)
+        check("the core took over the %d elements of the window in the page's HTML, none built anew" % held,
+              held > 40 and taken == [True] * held, (held, taken))
     finally:
         browser.close()
         server.close()
