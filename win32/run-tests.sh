@@ -281,7 +281,10 @@ check "Enter on Start begins the drill: the seconds count runs" until_shown "$pa
 # What a screen reader hears from here on: the WinEvents of the window, a description change of
 # the focused control for each of the narrator's sentences (read_accessible.exe listen).
 heard_file=$build/heard.txt
-timeout 200 wine "$build/read_accessible.exe" listen 180 >"$heard_file" 2>/dev/null &
+# Each listener listens until its section kills it (or the cleanup's wineserver -k): a busy
+# 2-core machine took longer than the three minutes it once had over the section's checks, and
+# the next task said after the right answer went unheard.
+timeout 1900 wine "$build/read_accessible.exe" listen 1800 >"$heard_file" 2>/dev/null &
 listener_pid=$!
 heard() { tr -d '\r' <"$heard_file" | grep -qxF "$1"; }
 until_shown "$patience" heard listening || fail "the WinEvent listener did not start"
@@ -525,7 +528,7 @@ check "the warning sign is drawn 32 x 32 at 144 dots per inch" until_shown "$pat
 # The short sheet typed to its end: a screen reader hears the end of the sheet in one sentence,
 # with the best short sheet of the record before it (the two of step 5), read here with sqlite3.
 best=$(sqlite3 "$database" 'SELECT min(seconds) FROM drill WHERE done AND rows = 3' 2>/dev/null)
-timeout 200 wine "$build/read_accessible.exe" listen 180 >"$heard_file" 2>/dev/null &
+timeout 1900 wine "$build/read_accessible.exe" listen 1800 >"$heard_file" 2>/dev/null &
 listener_pid=$!
 until_shown "$patience" heard listening || fail "the WinEvent listener did not start"
 for r in 0 1 2; do
@@ -656,7 +659,7 @@ for scale in 1 2; do
             # The keys walk the cells, and a screen reader hears each cell that takes the focus:
             # Tab from the summary past the length to the table, then the arrows, End, Ctrl+Home
             # and Ctrl+End.
-            timeout 200 wine "$build/read_accessible.exe" listen 180 focus >"$heard_file" 2>/dev/null &
+            timeout 1900 wine "$build/read_accessible.exe" listen 1800 focus >"$heard_file" 2>/dev/null &
             listener_pid=$!
             until_shown "$patience" heard listening || fail "the WinEvent listener did not start"
             focus_on() { heard "focus 29 | $(fact "$1" "$2")"; }
