@@ -287,6 +287,10 @@ heard_file=$build/heard.txt
 timeout 1900 wine "$build/read_accessible.exe" listen 1800 >"$heard_file" 2>/dev/null &
 listener_pid=$!
 heard() { tr -d '\r' <"$heard_file" | grep -qxF "$1"; }
+# A sentence that the narrator must say; what was heard last is shown where it was not.
+check_said() {
+    if until_shown "$patience" heard "$2"; then pass "$1"; else fail "$1 (heard last: $(tr -d '\r' <"$heard_file" | tail -4 | paste -sd '|' -))"; fi
+}
 until_shown "$patience" heard listening || fail "the WinEvent listener did not start"
 
 xdotool key x
@@ -341,7 +345,7 @@ if until_shown "$patience" none_in $(cell_box 1 1) light; then
     sign_read=$(read_accessible | grep '^sign ')
     check "MSAA: the sign is named Wrong answer after a wrong answer (reads: $sign_read)" \
         grep -qE "^sign 8 [^|]*\| Wrong answer \|" <<<"$sign_read"
-    check "WinEvents: the wrong answer is said with the same task" until_shown "$patience" heard "said Wrong answer. $task."
+    check_said "WinEvents: the wrong answer is said with the same task" "said Wrong answer. $task."
 else
     fail "a wrong answer empties the current cell"
 fi
@@ -357,8 +361,7 @@ right_answer_taken() {
 if until_shown "$patience" is_colour "$(cell_x 2 5)" "$(cell_y 1 13)" "$highlight"; then
     check "the right answer $sum moves the highlight on, leaves the sum in the cell and hides the sign" \
         until_shown "$patience" right_answer_taken
-    check "WinEvents: the right answer is said as the next task alone" \
-        until_shown "$patience" heard "said ${row_digits[0]} plus ${col_digits[1]}."
+    check_said "WinEvents: the right answer is said as the next task alone" "said ${row_digits[0]} plus ${col_digits[1]}."
 else
     fail "the right answer $sum moves the highlighted cell to the right"
 fi
@@ -418,7 +421,7 @@ xdotool key Tab
 xdotool key Down
 check "Tab and Down choose the middle length: the sheet has five rows" \
     until_shown "$patience" is_colour "$(cell_x 1 16)" "$(cell_y 4 13)" "$paper"
-check "WinEvents: the change of length is said in one sentence" until_shown "$patience" heard "said Sheet of 5 rows."
+check_said "WinEvents: the change of length is said in one sentence" "said Sheet of 5 rows."
 kill "$listener_pid" 2>/dev/null
 wait "$listener_pid" 2>/dev/null
 
