@@ -386,11 +386,16 @@ void Window::update(const rt::Update& update)
     }
     if (update.focus_moved)
         give_native_focus();
-    // The words go to the control that has the focus once the event is applied.
-    m_spoken = narration.words;
-    m_spoken_to = m_spoken.empty() ? nullptr : GetFocus();
-    if (m_spoken_to && native_of(m_spoken_to) && !accessible::notify(m_spoken_to, m_spoken))
-        accessible::described(m_spoken_to);
+    // The words go to the control that has the focus once the event is applied. They stay its
+    // description until the next words, or until the focus moves: a screen reader asks for the
+    // description when it comes to the event, and on a busy machine a tick of the clock, which
+    // says nothing, may come first.
+    if (!narration.words.empty() || update.focus_moved) {
+        m_spoken = narration.words;
+        m_spoken_to = m_spoken.empty() ? nullptr : GetFocus();
+        if (m_spoken_to && native_of(m_spoken_to) && !accessible::notify(m_spoken_to, m_spoken))
+            accessible::described(m_spoken_to);
+    }
     m_ticker.schedule(update.next_due);
 }
 
@@ -661,7 +666,7 @@ LRESULT Window::handle_control(Native& native, UINT message, WPARAM wParam, LPAR
     case WM_GETOBJECT: {
         // The standard object of a control, named and described as every front-end names and
         // describes it; the control that has the focus is described by the narrator's last
-        // words until the next record, so that a screen reader says them.
+        // words until its next words or a move of the focus, so that a screen reader says them.
         const rt::Control& control = *native.model;
         accessible::Annotation annotation;
         if (control.kind() == rt::Kind::TextBox)
