@@ -83,9 +83,10 @@ class SheetView {
         if (role === 'gridcell') cell.setAttribute('aria-selected', selected ? 'true' : 'false');
         if (cell.textContent !== text) cell.textContent = text;
         const style = cell.style;
-        // Over the canvas, so that a translucent system colour (the browser's Highlight) shows as
-        // a selection on the page does.
-        style.background = 'linear-gradient(' + back + ', ' + back + '), Canvas';
+        // The browser's Highlight may be translucent: it is painted over the canvas, so that it
+        // shows as a selection on the page does. Every other colour is opaque and painted as it
+        // is (an image per cell cost the first paint about 1 ms more).
+        style.background = back === 'Highlight' ? 'linear-gradient(Highlight, Highlight), Canvas' : back;
         style.color = fore;
         style.borderColor = line;
         style.justifyContent = h === 'left' ? 'flex-start' : h === 'right' ? 'flex-end' : 'center';

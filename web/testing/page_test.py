@@ -437,9 +437,11 @@ def test_launch(page):
     check("the sheet reads 1 to 10 across and 1 to 3 down, the answer cells empty", sheet == want, sheet)
 
     colours = page.js("""(() => { const cells = document.querySelectorAll('#numora tr');
-        // A cell's colour is painted over the canvas: the colour is the image, the canvas behind.
-        const look = (e) => { const s = getComputedStyle(e);
-            return [s.backgroundImage.replace(/^linear-gradient\((rgba?\([^)]*\)).*$/, '$1'), s.color, s.borderRightColor]; };
+        // The current cell's colour is painted over the canvas (the colour is the image, the
+        // canvas behind); every other cell's is its background colour.
+        const look = (e) => { const s = getComputedStyle(e); const image = s.backgroundImage;
+            return [image === 'none' ? s.backgroundColor : image.replace(/^linear-gradient\((rgba?\([^)]*\)).*$/, '$1'),
+                    s.color, s.borderRightColor]; };
         return { window: getComputedStyle(document.getElementById('numora')).backgroundColor,
             header: look(cells[0].children[4]), current: look(cells[1].children[1]), answer: look(cells[2].children[2]),
             beyond: getComputedStyle(document.querySelector('#numora table')).backgroundColor,
