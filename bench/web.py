@@ -10,8 +10,11 @@ over the DevTools protocol. It gates nothing and prints medians with their range
     runs: its HTML alone (index.html with its scripts stripped), which shows what the HTML and
     its CSS cost by themselves, and with --baseline another build (one before a change).
   - interactive: from the navigation's start to the moment the page takes keys: for Numora the
-    focus that the core gives Start once its window is open, for the reference the end of its
-    parsing; the same runs as the first paint.
+    end of its parsing, where its window is in the page and its own script queues the player's
+    keys and clicks for the core (a build without that queue: the focus that the core gives
+    Start), for the reference the end of its parsing too; the same runs as the first paint.
+    Beside it, the core's first answer: the focus that the core gives Start once it has taken
+    over the window, right before it plays what was queued (for the reference, its parsing).
   - download: what the page loads, each file gzipped as a server sends it.
   - key to repainted cell: a digit sent as a real key event; from the key event's time stamp
     to the end of the next rendering update after the cell changed (requestAnimationFrame, then
@@ -78,10 +81,14 @@ PROBE = """
         });
         observer.observe(watched, { childList: true, characterData: true, subtree: true });
     }, true);
-    // The moment the page takes keys: for Numora the focus that the core gives Start once its
-    // window is open, for the reference the end of its parsing (its script has run).
+    // The core's first answer: the focus that it gives Start once its window is open. Numora's
+    // page takes keys from the end of its parsing, which its own script stamps
+    // (numoraQueue.interactive); a build without that queue takes them only at the core's first
+    // answer, and the reference at the end of its parsing (its script has run).
     document.addEventListener('focusin', (event) => {
-        if (probe.interactive === undefined && event.target.textContent === 'Start') probe.interactive = performance.now();
+        if (probe.answered !== undefined || event.target.textContent !== 'Start') return;
+        probe.answered = performance.now();
+        if (!window.numoraQueue) probe.interactive = probe.answered;
     }, true);
     document.addEventListener('DOMContentLoaded', () => {
         if (document.getElementById('label')) probe.interactive = performance.now();
@@ -148,11 +155,15 @@ class Bench:
             raise RuntimeError("%s did not open" % page)
 
     def first_paint(self, page, ready, interactive=True):
-        """Navigation to first contentful paint and to interactive (where the page becomes so), ms."""
+        """Navigation to first contentful paint, to interactive and to the core's first answer
+        (where the page has them; None where not), ms."""
         self.open(page, ready)
-        paint = self.browser.wait_for(
-            "(performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime", 10, 0.01)
-        return paint, self.browser.wait_for("__probe.interactive", 10, 0.01) if interactive else None
+        b = self.browser
+        paint = b.wait_for("(performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime", 10, 0.01)
+        if not interactive:
+            return paint, None, None
+        return (paint, b.wait_for("(window.numoraQueue && numoraQueue.interactive) || __probe.interactive", 10, 0.01),
+                b.evaluate("__probe.answered"))
 
     def key(self, digit):
         b = self.browser
@@ -331,11 +342,15 @@ def main():
             bench.first_paint(page, ready, which != "html alone")  # warm-up
         paints = {which: [] for which, _ in runs}
         ready_at = {which: [] for which, _ in runs}
+        answered_at = {which: [] for which, _ in runs}
         for _ in range(args.n):
             for which, (page, ready) in runs:
-                paint, interactive = bench.first_paint(page, ready, which != "html alone")
+                paint, interactive, answered = bench.first_paint(page, ready, which != "html alone")
                 paints[which].append(paint)
                 ready_at[which].append(interactive)
+                answered_at[which].append(answered)
+        # The reference takes keys when it has parsed: its first answer.
+        answered_at["reference"] = ready_at["reference"]
 
         bench.open(*NUMORA)
         b = bench.browser
@@ -385,9 +400,12 @@ def main():
     if args.baseline:
         ratio_row("the same, the baseline%s" % baseline, paints, "baseline")
     ratio_row("the same, Numora's HTML alone (its scripts stripped)", paints, "html alone")
-    ratio_row("navigation to interactive, ms (goal: ratio ≤ 1.5)", ready_at, "numora")
+    ratio_row("navigation to interactive (the page takes keys), ms (goal: ratio ≤ 1.5)", ready_at, "numora")
     if args.baseline:
         ratio_row("the same, the baseline%s" % baseline, ready_at, "baseline")
+    ratio_row("navigation to the core's first answer (Start focused by the core), ms", answered_at, "numora")
+    if args.baseline:
+        ratio_row("the same, the baseline%s" % baseline, answered_at, "baseline")
     for which, build in (("", args.build), (", the baseline", args.baseline)):
         if build:
             files, size = download(build)

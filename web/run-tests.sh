@@ -10,7 +10,8 @@
 # accessibility tree, axe-core on each state, zoom to 200 % and 400 %, a phone with touch and
 # its keyboard, forced colours and a dark scheme, keys that must
 # not scroll the page, the window rendered into the page's HTML, a missing and a slow
-# numora.wasm, a page opened from a file; the Progress page: its figures against SQLite, its
+# numora.wasm, keys and a click sent before the core has started (played once it has), a page
+# opened from a file; the Progress page: its figures against SQLite, its
 # screenshots in light, dark and forced colours at scale 1 and 2 (build-web/screenshots/), its
 # Export CSV… read back with Python's csv module, and a sheet played beside it shown at once.
 # Firefox plays the same core cases and the Progress page's export and update; what BiDi cannot

@@ -197,6 +197,9 @@ function openWindow(window) {
     page.live.setAttribute('aria-live', 'polite');
     if (!page.live.parentElement) page.root.append(page.live);
     takeLazyPictures();
+    // What the player did while the core was on its way is played once the core's start is done
+    // (its first record shown, Start focused), before any later input.
+    if (taken && globalThis.numoraQueue) Promise.resolve().then(replayQueued); // `window` here is the record's
 }
 
 // A text shown only where it changed: the same text set again would be laid out anew.
@@ -329,6 +332,7 @@ function showEnded() {
 function showFailure(what) {
     if (page.stopped) return;
     page.stopped = true;
+    if (window.numoraQueue) numoraQueue.stop(); // the keys are the browser's again
     const loading = document.querySelector('.loading');
     if (loading) loading.remove();
     const root = document.getElementById('numora');
@@ -389,6 +393,79 @@ document.addEventListener('keydown', (event) => {
     const activates = control && event.key === ' ' && (control.kind === 'button' || control.kind === 'option');
     if (!(inEntry && caretKeys.has(event.key)) && !activates) event.preventDefault();
 }, true);
+
+// The input that the page queued from the end of its parsing until the core took over the
+// window (index.html), played in order through the paths that the live handlers above and
+// below take: each key through the core's key path at the control that has the focus when it
+// comes (a key may move the focus: Enter on Start begins a drill and focuses the entry box),
+// each click as the control's own. Where the core leaves a key to the browser, the page does
+// what the browser would have done with it: a character typed into the entry box or Backspace
+// and Delete there go in through the box's own edit path (the core hears the edit; the key
+// filter passed the character once, at its key), and Space on a button or an option clicks it.
+// The other keys that the core leaves to the browser are not played: the caret keys in the
+// entry box (Left, Right, Home, End, with Shift a selection), since its text then is at most the
+// few characters typed since Start with the caret after them, where the characters typed later
+// go all the same (a player who moves the caret within them that early finds it at the end);
+// the keys with which the browser would scroll the page, which the live handler keeps from it
+// too; and the keys that type nothing and do nothing in the window (Escape, Insert, a dead key).
+function replayQueued() {
+    const queue = window.numoraQueue;
+    if (queue.stopped) return;
+    queue.stop();
+    for (const event of queue.events) {
+        if (page.stopped || page.ended || page.controls.length === 0) break;
+        if (event.type === 'keydown') replayKey(event);
+        else replayPointer(event);
+    }
+    queue.events.length = 0;
+}
+
+function replayKey(key) {
+    const id = controlOf(document.activeElement);
+    const control = page.controls[id];
+    const box = control && control.entry;
+    const action = core.keyDown(id, key.key, key.modifiers, key.repeat);
+    if (action === 2 && box) box.insert(core.replacement());
+    if (action !== 0 || !control) return;
+    if (box && !control.element.disabled) {
+        if ([...key.key].length === 1) box.insert(key.key);
+        else if (key.key === 'Backspace' || key.key === 'Delete') deleteInBox(box, key.key === 'Delete');
+    } else if (key.key === ' ' && (control.kind === 'button' || control.kind === 'option') && !control.focus.disabled) {
+        core.click(id);
+    }
+}
+
+// Backspace (Delete: `forward`) in the entry box: the selection, or the character before (after)
+// the caret, a surrogate pair whole.
+function deleteInBox(box, forward) {
+    const selection = box.selection();
+    const text = box.value;
+    let start = selection.start;
+    let end = selection.end;
+    if (start === end && forward && end < text.length) end = unitStart(text, end + 1) === end + 1 ? end + 1 : end + 2;
+    else if (start === end && !forward && start > 0) start = unitStart(text, start - 1);
+    if (start < end) box.replace(start, end, '', forward ? 'deleteContentForward' : 'deleteContentBackward');
+}
+
+// A press (the grid's) or a click on a control: a click gives the control the focus, as the
+// browser's would (a label gives it to its entry box), and a button or an option hears it.
+function replayPointer(event) {
+    const id = event.control;
+    const control = page.controls[id];
+    if (!control || !control.element || event.button !== 0) return;
+    if (event.type === 'mousedown') {
+        if (control.kind !== 'grid') return;
+        const box = control.element.getBoundingClientRect();
+        core.gridPress(id, Math.floor(event.x - scrollX - box.left), Math.floor(event.y - scrollY - box.top));
+    } else if (control.kind === 'button' || control.kind === 'option' || control.kind === 'entry') {
+        if (control.focus.disabled) return;
+        core.focus(id);
+        if (control.kind !== 'entry') core.click(id);
+    } else if (control.kind === 'label' && control.element.htmlFor) {
+        const named = controlOf(document.getElementById(control.element.htmlFor));
+        if (named >= 0 && !page.controls[named].focus.disabled) core.focus(named);
+    }
+}
 
 document.addEventListener('focusin', (event) => {
     if (page.applying || page.ended) return;

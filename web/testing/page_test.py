@@ -118,7 +118,7 @@ class Page:
 
     engine = "chromium"
 
-    def __init__(self, server, width=640, height=480, mobile=False):
+    def __init__(self, server, width=640, height=480, mobile=False, load=True):
         self.server = server
         self.browser = Browser(width, height)
         b = self.browser
@@ -130,7 +130,8 @@ class Page:
                mobile=mobile)
         if mobile:
             b.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
-        self.load()
+        if load:
+            self.load()
 
     def load(self):
         # The document on screen is marked, so that the wait sees the new one and not the old.
@@ -247,11 +248,12 @@ class FirefoxPage:
 
     engine = "firefox"
 
-    def __init__(self, server, width=640, height=480, prefs=None):
+    def __init__(self, server, width=640, height=480, prefs=None, load=True):
         self.server = server
         self.browser = Firefox(width, height, prefs)
         self.browser.preload(HARNESS)
-        self.load()
+        if load:
+            self.load()
 
     def load(self, url=None):
         b = self.browser
@@ -1584,6 +1586,73 @@ def test_failures(folder):
         server.close()
 
 
+# The state after the input that came before the core: the focus, the option checked, the rows
+# of the sheet, the entry box as it shows and as the core holds it, the first cell, the sign and
+# the tones started.
+AFTER_QUEUE = ("({focused: __t.focused(), checked: __t.checked(), rows: __t.sheet().length - 1, entry: __t.entry().value,"
+               " text: __t.text(), cell: __t.sheet()[1][1], sign: __t.shown(document.querySelector('#numora img')),"
+               " tones: __tones.length})")
+
+
+def queued_input(page, click_first):
+    """Real input sent while numora.wasm is held back (the page is served by a slow server):
+    `click_first`: a click on Long, Up (Middle), Tab (Start), Enter; else Tab four times (Short),
+    Down (Middle), Tab (Start), Space, and the click on Long last. Then 1, 2, Backspace, 3 and a
+    refused x. Checks that none of it acted before the core started and that all of it acted
+    once, in order, after."""
+    # The page has been parsed, its window is there.
+    page.wait("document.readyState !== 'loading' && !!document.querySelector('#numora [data-control]')", 10)
+    if click_first:
+        page.click("label", "Long")
+        page.repeat("ArrowUp", 1)
+        page.key("Tab")
+        page.key("Enter")
+    else:
+        page.repeat("Tab", 4)
+        page.key("ArrowDown")
+        page.key("Tab")
+        page.key("Space")
+    page.type("12")
+    page.key("Backspace")
+    page.type("3x")
+    if not click_first:
+        page.click("label", "Long")
+    early = page.js("({core: !!(window.Module && Module.ready), queued: window.numoraQueue ? numoraQueue.events.filter((e) => e.type !== 'mousedown').length : 0,"
+                    " focus: document.activeElement === document.body, checked: __t.checked(), tones: __tones.length})")
+    check("before the core starts the page takes the input (%d events) and the browser does nothing with it:"
+          " no focus moved, Short still checked, no tone" % early["queued"],
+          early == {"core": False, "queued": 9 if click_first else 13, "focus": True, "checked": "Short",
+                                  "tones": 0}, early)
+    page.wait("window.Module && Module.ready && window.numoraQueue && numoraQueue.stopped && __t.focused() !== 'Start'", 20)
+    state = page.js(AFTER_QUEUE)
+    # Middle was chosen before Start, and Long during the drill last: the answer stays.
+    want = {"focused": "entry" if click_first else "Long", "checked": "Middle" if click_first else "Long",
+            "rows": 5 if click_first else 10, "entry": "13", "text": "13", "cell": "13", "sign": True, "tones": 1}
+    check("once the core starts it plays all of it in order: %s; the drill runs, 1 2 Backspace 3 shows 13 in the"
+          " entry box, the core's text and the cell, the x is refused with the sign and one tone"
+          % ("the click on Long, Up to Middle, Tab to Start, Enter" if click_first
+             else "Tab to Short, Down to Middle, Tab to Start, Space, and the click on Long last"),
+          state == want, (state, want))
+    page.click_at(*page.js("__t.centre(__t.entry())"))
+    page.key("End")
+    page.type("4")
+    typed = page.js("[__t.entry().value, __t.text()]")
+    check("after it the input is the page's again, each key typed once", typed == ["134", "134"], typed)
+
+
+def test_queued_input(folder):
+    """Input before the core has started: keys and a click sent while numora.wasm is held back
+    are played in order once the core has taken over the window, each once."""
+    server = Server(folder, slow={"numora.wasm": 3})
+    page = Page(server, load=False)
+    try:
+        page.browser.send("Page.navigate", url=server.url + "index.html")
+        queued_input(page, click_first=True)
+    finally:
+        page.close()
+        server.close()
+
+
 # ---- Firefox ESR over WebDriver BiDi ----
 
 
@@ -1672,6 +1741,19 @@ def test_firefox_failures(folder):
               held > 40 and taken == [True] * held, (held, taken))
     finally:
         browser.close()
+        server.close()
+
+
+def test_firefox_queued_input(folder):
+    """Input before the core has started, as in Chromium: Space on Start this time, and the
+    click last, during the drill."""
+    server = Server(folder, slow={"numora.wasm": 3})
+    page = FirefoxPage(server, load=False)
+    try:
+        page.browser.navigate(server.url + "index.html")
+        queued_input(page, click_first=False)
+    finally:
+        page.close()
         server.close()
 
 
@@ -1785,7 +1867,7 @@ def main():
                 page.close()
             for test, argument in ((test_zoom_and_dark, server), (test_colour_schemes, server),
                                    (test_zoom_and_phone, server), (test_prerendered, server), (test_no_scroll, server),
-                                   (test_from_a_file, sys.argv[1]), (test_failures, sys.argv[1]),
+                                   (test_from_a_file, sys.argv[1]), (test_failures, sys.argv[1]), (test_queued_input, sys.argv[1]),
                                    (test_progress, server), (test_progress_live, server)):
                 run_test(test, argument)
         if wanted("firefox"):
@@ -1798,7 +1880,8 @@ def main():
                 page.close()
             for test, argument in ((test_firefox_views, server), (test_firefox_colours, server), (test_firefox_progress, server),
                                    (test_firefox_progress_themes, server),
-                                   (test_firefox_from_a_file, sys.argv[1]), (test_firefox_failures, sys.argv[1])):
+                                   (test_firefox_from_a_file, sys.argv[1]), (test_firefox_failures, sys.argv[1]),
+                                   (test_firefox_queued_input, sys.argv[1])):
                 run_test(test, argument, "firefox")
     finally:
         server.close()
