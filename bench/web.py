@@ -8,7 +8,9 @@ over the DevTools protocol. It gates nothing and prints medians with their range
     with the HTTP cache off, so that every run fetches and compiles numora.wasm anew; runs of
     the pages interleaved (A B A B ...) after a warm-up of each. Beside Numora, in the same
     runs: its HTML alone (index.html with its scripts stripped), which shows what the HTML and
-    its CSS cost by themselves, and with --baseline another build (one before a change).
+    its CSS cost by themselves, the same without its sheet (the table of 44 cells), and the
+    reference with one text input beside its label (what the browser's own text control costs
+    a first frame), and with --baseline another build (one before a change).
   - interactive: from the navigation's start to the moment the page takes keys: for Numora the
     end of its parsing, where its window is in the page and its own script queues the player's
     keys and clicks for the core (a build without that queue: the focus that the core gives
@@ -329,23 +331,33 @@ def main():
     shutil.copy(os.path.join(here, "web-input-reference.html"), folder)
     # The page's HTML and CSS alone, its scripts stripped: what its first paint costs without them.
     page = open(os.path.join(args.build, "index.html")).read()
-    open(os.path.join(folder, "html-alone.html"), "w").write(re.sub(r"<script[^>]*>[\s\S]*?</script>\n?", "", page))
+    alone = re.sub(r"<script[^>]*>[\s\S]*?</script>\n?", "", page)
+    open(os.path.join(folder, "html-alone.html"), "w").write(alone)
+    # The parts' shares: the HTML alone without its sheet, and the reference with a text input.
+    open(os.path.join(folder, "html-no-sheet.html"), "w").write(re.sub(r"<table[\s\S]*?</table>", "", alone))
+    reference = open(os.path.join(here, "web-reference.html")).read()
+    open(os.path.join(folder, "reference-input.html"), "w").write(reference.replace(
+        "</span></div>", "</span><input type=\"text\" aria-label=\"Answer\" style=\"position: absolute; "
+        "left: 360px; top: 328px; width: 33px; height: 25px\"></div>"))
     # The first-paint runs: Numora, its baseline, its HTML alone and the reference, interleaved.
     runs = [("numora", NUMORA)]
     if args.baseline:
         link(args.baseline, os.path.join(folder, "baseline"))
         runs.append(("baseline", ("baseline/" + NUMORA[0], NUMORA[1])))
-    runs += [("html alone", ("html-alone.html", "document.readyState === 'complete'")), ("reference", REFERENCE)]
+    loaded = "document.readyState === 'complete'"
+    parts = {"html alone": ("html-alone.html", loaded), "html without the sheet": ("html-no-sheet.html", loaded),
+             "reference with an input": ("reference-input.html", loaded)}
+    runs += list(parts.items()) + [("reference", REFERENCE)]
     bench = Bench(folder)
     try:
         for which, (page, ready) in runs:
-            bench.first_paint(page, ready, which != "html alone")  # warm-up
+            bench.first_paint(page, ready, which not in parts)  # warm-up
         paints = {which: [] for which, _ in runs}
         ready_at = {which: [] for which, _ in runs}
         answered_at = {which: [] for which, _ in runs}
         for _ in range(args.n):
             for which, (page, ready) in runs:
-                paint, interactive, answered = bench.first_paint(page, ready, which != "html alone")
+                paint, interactive, answered = bench.first_paint(page, ready, which not in parts)
                 paints[which].append(paint)
                 ready_at[which].append(interactive)
                 answered_at[which].append(answered)
@@ -400,6 +412,8 @@ def main():
     if args.baseline:
         ratio_row("the same, the baseline%s" % baseline, paints, "baseline")
     ratio_row("the same, Numora's HTML alone (its scripts stripped)", paints, "html alone")
+    ratio_row("the same, Numora's HTML alone without its sheet", paints, "html without the sheet")
+    ratio_row("the same, the reference with one text input beside its label", paints, "reference with an input")
     ratio_row("navigation to interactive (the page takes keys), ms (goal: ratio ≤ 1.5)", ready_at, "numora")
     if args.baseline:
         ratio_row("the same, the baseline%s" % baseline, ready_at, "baseline")
