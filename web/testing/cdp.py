@@ -21,24 +21,30 @@ CHROMIUM = "/usr/bin/chromium"
 
 class Server:
     """python3's http.server over `folder`, in a thread; `slow` maps a file's name to seconds by
-    which its answer is held back, `missing` names files that it answers with 404."""
+    which its answer is held back, `missing` names files that it answers with 404, and `held`
+    names files whose answers wait until `release()` (a minute at most)."""
 
-    def __init__(self, folder, slow=None, missing=()):
+    def __init__(self, folder, slow=None, missing=(), held=()):
+        self.released = threading.Event()
         handler = functools.partial(_QuietHandler, directory=folder)
-        handler.keywords.update(slow=slow or {}, missing=set(missing))
+        handler.keywords.update(slow=slow or {}, missing=set(missing), held=set(held), released=self.released)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 
+    def release(self):
+        self.released.set()
+
     def close(self):
+        self.released.set()
         self.httpd.shutdown()
         self.httpd.server_close()
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def __init__(self, *args, slow=None, missing=(), **kwargs):
-        self.slow, self.missing = slow or {}, missing
+    def __init__(self, *args, slow=None, missing=(), held=(), released=None, **kwargs):
+        self.slow, self.missing, self.held, self.released = slow or {}, missing, held, released
         super().__init__(*args, **kwargs)
 
     def do_GET(self):
@@ -48,6 +54,8 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
             return
         if name in self.slow:
             time.sleep(self.slow[name])
+        if name in self.held:
+            self.released.wait(60)
         super().do_GET()
 
     def log_message(self, *args):

@@ -1594,8 +1594,8 @@ AFTER_QUEUE = ("({focused: __t.focused(), checked: __t.checked(), rows: __t.shee
                " tones: __tones.length})")
 
 
-def queued_input(page, click_first):
-    """Real input sent while numora.wasm is held back (the page is served by a slow server):
+def queued_input(page, server, click_first):
+    """Real input sent while the server holds numora.wasm back, until it has all been sent:
     `click_first`: a click on Long, Up (Middle), Tab (Start), Enter; else Tab four times (Short),
     Down (Middle), Tab (Start), Space, and the click on Long last. Then 1, 2, Backspace, 3 and a
     refused x. Checks that none of it acted before the core started and that all of it acted
@@ -1623,6 +1623,7 @@ def queued_input(page, click_first):
           " no focus moved, Short still checked, no tone" % early["queued"],
           early == {"core": False, "queued": 9 if click_first else 13, "focus": True, "checked": "Short",
                                   "tones": 0}, early)
+    server.release()
     page.wait("window.Module && Module.ready && window.numoraQueue && numoraQueue.stopped && __t.focused() !== 'Start'", 20)
     state = page.js(AFTER_QUEUE)
     # Middle was chosen before Start, and Long during the drill last: the answer stays.
@@ -1643,11 +1644,11 @@ def queued_input(page, click_first):
 def test_queued_input(folder):
     """Input before the core has started: keys and a click sent while numora.wasm is held back
     are played in order once the core has taken over the window, each once."""
-    server = Server(folder, slow={"numora.wasm": 3})
+    server = Server(folder, held={"numora.wasm"})
     page = Page(server, load=False)
     try:
         page.browser.send("Page.navigate", url=server.url + "index.html")
-        queued_input(page, click_first=True)
+        queued_input(page, server, click_first=True)
     finally:
         page.close()
         server.close()
@@ -1747,11 +1748,11 @@ def test_firefox_failures(folder):
 def test_firefox_queued_input(folder):
     """Input before the core has started, as in Chromium: Space on Start this time, and the
     click last, during the drill."""
-    server = Server(folder, slow={"numora.wasm": 3})
+    server = Server(folder, held={"numora.wasm"})
     page = FirefoxPage(server, load=False)
     try:
         page.browser.navigate(server.url + "index.html")
-        queued_input(page, click_first=False)
+        queued_input(page, server, click_first=False)
     finally:
         page.close()
         server.close()
