@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,15 +40,11 @@
 #include <QTest>
 
 #include "app/form1.h"
+#include "paintwatch.h"
 #include "qt/application.h"
 #include "qt/window.h"
 
 namespace {
-
-double now_ms()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 long status_kib(const char* field)
 {
@@ -60,26 +55,6 @@ long status_kib(const char* field)
         if (line.rfind(name, 0) == 0)
             return std::atol(line.c_str() + name.size());
     return -1;
-}
-
-// Repaints whatever is pending, and returns once the sheet has painted.
-class PaintWatch : public QObject {
-public:
-    bool painted { false };
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
-void repaint_now(PaintWatch& watch)
-{
-    watch.painted = false;
-    while (!watch.painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    QCoreApplication::processEvents(); // the flush that follows the paint
 }
 
 } // namespace

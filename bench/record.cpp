@@ -26,35 +26,12 @@
 #include <sqlite3.h>
 
 #include "app/form1.h"
+#include "paintwatch.h"
 #include "qt/application.h"
 #include "qt/window.h"
 #include "record/store.h"
 
 namespace {
-
-double now_ms()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-class PaintWatch : public QObject {
-public:
-    bool painted { false };
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
-void repaint_now(PaintWatch& watch)
-{
-    watch.painted = false;
-    while (!watch.painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    QCoreApplication::processEvents();
-}
 
 // How many drills another connection sees in the file (0 while it cannot read it).
 long long drills_in(const std::string& path)

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "accessibleobject.h"
 #include "present/accessible.h"
 #include "present/words.h"
 #include "text.h"
@@ -15,49 +16,12 @@ namespace {
 
 // The standard accessible object of a client area, with its own role, name and value; every
 // other question goes to the standard object.
-class Annotated final : public IAccessible {
+class Annotated final : public Object {
 public:
     Annotated(IAccessible* standard, Annotation annotation)
-        : m_standard(standard)
+        : Object(standard)
         , m_a(std::move(annotation))
     {
-    }
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, __uuidof(IAccessible))) {
-            *object = static_cast<IAccessible*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_count)); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG count = InterlockedDecrement(&m_count);
-        if (count == 0) {
-            m_standard->Release();
-            delete this;
-        }
-        return static_cast<ULONG>(count);
-    }
-
-    // IDispatch: none of its own.
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return E_NOTIMPL;
     }
 
     // IAccessible: the role, name and value of the object itself are Numora's.
@@ -221,21 +185,6 @@ private:
             return std::nullopt;
         return std::pair { static_cast<std::int32_t>(index / grid.Cols()), static_cast<std::int32_t>(index % grid.Cols()) };
     }
-    static HRESULT text_of(const std::string& text, BSTR* out)
-    {
-        if (!out)
-            return E_POINTER;
-        if (text.empty()) {
-            *out = nullptr;
-            return S_FALSE;
-        }
-        const std::wstring wide = text::widen(text);
-        *out = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-        return *out ? S_OK : E_OUTOFMEMORY;
-    }
-
-    LONG m_count { 1 };
-    IAccessible* m_standard;
     Annotation m_a;
 };
 
@@ -301,14 +250,10 @@ LRESULT get_object(HWND window, WPARAM wParam, LPARAM lParam, Annotation annotat
 {
     if (static_cast<LONG>(lParam) != static_cast<LONG>(OBJID_CLIENT))
         return 0;
-    IAccessible* standard = nullptr;
-    if (FAILED(CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&standard)))
-        || !standard)
+    IAccessible* standard = standard_object(window);
+    if (!standard)
         return 0;
-    auto* annotated = new Annotated(standard, std::move(annotation));
-    const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, annotated);
-    annotated->Release();
-    return result;
+    return hand_over(new Annotated(standard, std::move(annotation)), wParam);
 }
 
 } // namespace accessible

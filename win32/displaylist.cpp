@@ -103,4 +103,14 @@ void paint_buffered(HDC dc, const RECT& area, const progress::DisplayList& list)
     DeleteDC(memory);
 }
 
+void paint_window(HWND hwnd, const std::function<progress::DisplayList(const RECT& client)>& picture)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    paint_buffered(dc, client, picture(client));
+    EndPaint(hwnd, &ps);
+}
+
 } // namespace display

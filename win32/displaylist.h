@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "progress/chart.h"
 
 namespace display {
@@ -18,5 +20,9 @@ void paint(HDC dc, const RECT& area, const progress::DisplayList& list);
 // Paints through a bitmap of `area`'s size, then copies it onto `dc` at once, so that a repaint
 // never shows the background alone for a moment.
 void paint_buffered(HDC dc, const RECT& area, const progress::DisplayList& list);
+
+// Answers WM_PAINT for a window that shows a display list: `picture` makes the list for the
+// window's client area, which is painted buffered.
+void paint_window(HWND hwnd, const std::function<progress::DisplayList(const RECT& client)>& picture);
 
 } // namespace display

@@ -5,6 +5,7 @@
 
 #include "displaylist.h"
 #include "text.h"
+#include "windowproc.h"
 
 namespace {
 
@@ -54,17 +55,7 @@ std::optional<progress::FactStep> step_of(WPARAM key, bool ctrl)
 
 FactsView::FactsView(HINSTANCE instance, HWND parent, int id)
 {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        WNDCLASSEXW wc {};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = window_proc;
-        wc.hInstance = instance;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = window_class;
-        RegisterClassExW(&wc);
-    }
+    register_window_class(instance, window_class, created_object_window_proc<FactsView>);
     m_accessible = std::make_shared<accessible::Table>();
     accessible::Table& t = *m_accessible;
     t.rows = 9;
@@ -126,30 +117,15 @@ void FactsView::announce_focus() const
     NotifyWinEvent(EVENT_OBJECT_FOCUS, m_hwnd, OBJID_CLIENT, accessible::cell_id(*m_accessible, m_current.row, m_current.col));
 }
 
-LRESULT CALLBACK FactsView::window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE)
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-    auto* self = reinterpret_cast<FactsView*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self || !self->m_hwnd)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    return self->handle(message, wParam, lParam);
-}
-
 LRESULT FactsView::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(m_hwnd, &ps);
-        RECT client;
-        GetClientRect(m_hwnd, &client);
-        const std::optional<progress::FactPlace> focus
-            = GetFocus() == m_hwnd ? std::optional { m_current } : std::nullopt;
-        display::paint_buffered(dc, client, progress::fact_picture(m_table, grid(), *m_palette, focus));
-        EndPaint(m_hwnd, &ps);
+    case WM_PAINT:
+        display::paint_window(m_hwnd, [this](const RECT&) {
+            const std::optional<progress::FactPlace> focus = GetFocus() == m_hwnd ? std::optional { m_current } : std::nullopt;
+            return progress::fact_picture(m_table, grid(), *m_palette, focus);
+        });
         return 0;
-    }
     case WM_ERASEBKGND:
         return 1;
     case WM_GETDLGCODE:

@@ -33,7 +33,8 @@ public:
     SIZE size() const;
 
 private:
-    static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    template <class T>
+    friend LRESULT CALLBACK created_object_window_proc(HWND, UINT, WPARAM, LPARAM);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     progress::FactGrid grid() const;
     void move_to(progress::FactPlace place);

@@ -14,6 +14,7 @@
 #include "progress/theme.h"
 #include "record/store.h"
 #include "text.h"
+#include "windowproc.h"
 
 namespace {
 
@@ -113,26 +114,9 @@ void ProgressWindow::open_on(progress::Length length, const std::string& trouble
 
 void ProgressWindow::create()
 {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        WNDCLASSEXW wc {};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = window_proc;
-        wc.hInstance = m_instance;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = window_class;
-        wc.hIcon = LoadIconW(m_instance, MAKEINTRESOURCEW(1));
-        RegisterClassExW(&wc);
-        WNDCLASSEXW chart {};
-        chart.cbSize = sizeof chart;
-        chart.lpfnWndProc = chart_proc;
-        chart.hInstance = m_instance;
-        chart.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        chart.lpszClassName = chart_class;
-        RegisterClassExW(&chart);
-    }
+    register_window_class(m_instance, window_class, created_object_window_proc<ProgressWindow>, LoadIconW(m_instance, MAKEINTRESOURCEW(1)),
+        nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    register_window_class(m_instance, chart_class, chart_proc);
     // The window's size at its dots per inch, as far as the screen's work area allows.
     HDC screen = GetDC(nullptr);
     const int dpi = std::max(USER_DEFAULT_SCREEN_DPI, GetDeviceCaps(screen, LOGPIXELSX));
@@ -232,13 +216,10 @@ void ProgressWindow::lay_out()
     MoveWindow(m_close, left + width - px(90), y, px(90), px(28), TRUE);
 }
 
-void ProgressWindow::paint_chart(HWND chart, HDC dc)
+progress::DisplayList ProgressWindow::chart_picture(HWND chart, const RECT& client) const
 {
-    RECT r;
-    GetClientRect(chart, &r);
     const double scale = dpi_of(chart) / 96.0;
-    m_list = progress::chart(m_history, length(), r.right, r.bottom, scale, colours());
-    display::paint_buffered(dc, r, m_list);
+    return progress::chart(m_history, length(), client.right, client.bottom, scale, colours());
 }
 
 void ProgressWindow::export_csv()
@@ -278,26 +259,13 @@ void ProgressWindow::forget()
     read_record();
 }
 
-LRESULT CALLBACK ProgressWindow::window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE)
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-    auto* self = reinterpret_cast<ProgressWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self || !self->m_hwnd)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    return self->handle(message, wParam, lParam);
-}
-
 LRESULT CALLBACK ProgressWindow::chart_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE)
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
     auto* self = reinterpret_cast<ProgressWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (message == WM_PAINT && self) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        self->paint_chart(hwnd, dc);
-        EndPaint(hwnd, &ps);
+        display::paint_window(hwnd, [&](const RECT& client) { return self->chart_picture(hwnd, client); });
         return 0;
     }
     if (message == WM_ERASEBKGND)

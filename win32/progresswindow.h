@@ -41,14 +41,15 @@ public:
     HWND hwnd() const { return m_hwnd; }
 
 private:
-    static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    template <class T>
+    friend LRESULT CALLBACK created_object_window_proc(HWND, UINT, WPARAM, LPARAM);
     static LRESULT CALLBACK chart_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void create();
     void read_record();
     void show_record();
     void lay_out();
-    void paint_chart(HWND chart, HDC dc);
+    progress::DisplayList chart_picture(HWND chart, const RECT& client) const;
     void export_csv();
     void forget();
     progress::Length length() const;
@@ -64,5 +65,4 @@ private:
     progress::Trouble m_trouble { progress::Trouble::None };
     std::string m_detail, m_write_trouble;
     std::vector<record::Drill>* m_session { nullptr }; // the drill window's, cleared by Forget everything
-    progress::DisplayList m_list;
 };

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "text.h"
+#include "accessibleobject.h"
 
 namespace accessible {
 
@@ -14,18 +14,6 @@ long cell_id(const Table& table, int row, int col) { return table.rows + 2 + row
 namespace {
 
 enum class Kind { Table, Row, Cell };
-
-HRESULT text_of(const std::string& text, BSTR* out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    if (text.empty())
-        return S_FALSE;
-    const std::wstring wide = text::widen(text);
-    *out = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
 
 HRESULT empty(VARIANT* out)
 {
@@ -36,52 +24,18 @@ HRESULT empty(VARIANT* out)
 }
 
 // One object of the table: the table itself (the window's client object, which hands what it
-// does not know to the system's standard object), a row, or a header or cell.
-class Node final : public IAccessible {
+// does not know to the system's standard object, the only one of them that holds one), a row,
+// or a header or cell.
+class Node final : public Object {
 public:
     Node(std::shared_ptr<Table> table, Kind kind, int row = 0, int col = 0, IAccessible* standard = nullptr)
-        : m_t(std::move(table))
+        : Object(standard)
+        , m_t(std::move(table))
         , m_kind(kind)
         , m_row(row)
         , m_col(col)
-        , m_standard(standard)
     {
     }
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, __uuidof(IAccessible))) {
-            *object = static_cast<IAccessible*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_count)); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG count = InterlockedDecrement(&m_count);
-        if (count == 0) {
-            if (m_standard)
-                m_standard->Release();
-            delete this;
-        }
-        return static_cast<ULONG>(count);
-    }
-
-    // IDispatch: none of its own.
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
 
     // IAccessible. A child id other than CHILDID_SELF names a child object, which answers for
     // itself: every row and cell is an object, none a simple element.
@@ -308,10 +262,8 @@ private:
     }
     Node* table_node() const
     {
-        IAccessible* standard = nullptr;
-        if (FAILED(CreateStdAccessibleObject(m_t->window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&standard))) || !standard)
-            return nullptr;
-        return new Node(m_t, Kind::Table, 0, 0, standard);
+        IAccessible* standard = standard_object(m_t->window);
+        return standard ? new Node(m_t, Kind::Table, 0, 0, standard) : nullptr;
     }
 
     // The child object that a child id names, with a reference for the caller; none for an id
@@ -431,11 +383,9 @@ private:
         return std::nullopt;
     }
 
-    LONG m_count { 1 };
     std::shared_ptr<Table> m_t;
     Kind m_kind;
     int m_row, m_col;
-    IAccessible* m_standard; // the table's only
 };
 
 } // namespace
@@ -444,13 +394,10 @@ LRESULT table_object(const std::shared_ptr<Table>& table, WPARAM wParam, LPARAM 
 {
     if (static_cast<LONG>(lParam) != static_cast<LONG>(OBJID_CLIENT) || !table->window)
         return 0;
-    IAccessible* standard = nullptr;
-    if (FAILED(CreateStdAccessibleObject(table->window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&standard))) || !standard)
+    IAccessible* standard = standard_object(table->window);
+    if (!standard)
         return 0;
-    auto* node = new Node(table, Kind::Table, 0, 0, standard);
-    const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, node);
-    node->Release();
-    return result;
+    return hand_over(new Node(table, Kind::Table, 0, 0, standard), wParam);
 }
 
 } // namespace accessible

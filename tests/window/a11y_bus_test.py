@@ -41,6 +41,7 @@ from drill_test import PATIENCE, SEED, check, run, wait_for  # noqa: E402
 from waiting import figure  # noqa: E402
 from sound_test import SIGN  # noqa: E402
 from xvfb_run import children_of  # noqa: E402
+from verdict import arguments, verdict  # noqa: E402
 import xraw  # noqa: E402
 
 SHOWN_S = 2.0  # a window whose content is not drawn by then is a window held up by the bus
@@ -312,16 +313,8 @@ CASES = {case.__name__: case for case in [bus_stopped_at_launch, registry_stoppe
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
-        print(f"usage: {sys.argv[0]} PROGRAM {{{','.join(CASES)}}}", file=sys.stderr)
-        return 2
-    try:
-        CASES[sys.argv[2]](sys.argv[1])
-    except (AssertionError, subprocess.SubprocessError) as failure:
-        print(f"FAIL: {sys.argv[2]}: {failure}", file=sys.stderr)
-        return 1
-    print(f"PASS: {sys.argv[2]}")
-    return 0
+    program, case = arguments(CASES)
+    return verdict(lambda: CASES[case](program), case)
 
 
 if __name__ == "__main__":

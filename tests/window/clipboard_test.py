@@ -22,6 +22,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from drill_test import Numora, check, run, wait_for  # noqa: E402
+from verdict import arguments, verdict  # noqa: E402
 import xraw  # noqa: E402
 
 FREEZE_S = 1.5  # a digit later than this after the paste is a window held up by the owner
@@ -151,22 +152,17 @@ def in_order(numora):
 CASES = {case.__name__: case for case in [ctrl_v, shift_insert, middle_click, menu, in_order]}
 
 
-def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
-        print(f"usage: {sys.argv[0]} PROGRAM {{{','.join(CASES)}}}", file=sys.stderr)
-        return 2
-    program, case = sys.argv[1], sys.argv[2]
+def run_case(program, case):
+    numora = Program(program)
     try:
-        numora = Program(program)
-        try:
-            CASES[case](numora)
-        finally:
-            numora.stop()
-    except (AssertionError, subprocess.SubprocessError) as failure:
-        print(f"FAIL: {case}: {failure}", file=sys.stderr)
-        return 1
-    print(f"PASS: {case}")
-    return 0
+        CASES[case](numora)
+    finally:
+        numora.stop()
+
+
+def main():
+    program, case = arguments(CASES)
+    return verdict(lambda: run_case(program, case), case)
 
 
 if __name__ == "__main__":

@@ -22,6 +22,7 @@ import pyatspi
 from gi.repository import GLib
 
 from a11y import numora_frame
+from verdict import arguments, verdict
 from waiting import PATIENCE, wait_for
 
 SEED = "20240601"
@@ -558,26 +559,20 @@ CASES = {case.__name__: case for case in [
     exit_button_ends_with_status_0, close_box_ends_with_status_0]}
 
 
-def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in [*CASES, "command_line_is_ignored"]:
-        print(f"usage: {sys.argv[0]} PROGRAM {{{','.join(CASES)}}}", file=sys.stderr)
-        return 2
-    program, case = sys.argv[1], sys.argv[2]
+def run_case(program, case):
+    if case == "command_line_is_ignored":
+        command_line_is_ignored(program)
+        return
+    numora = Numora(program)
     try:
-        if case == "command_line_is_ignored":
-            command_line_is_ignored(program)
-            print(f"PASS: {case}")
-            return 0
-        numora = Numora(program)
-        try:
-            CASES[case](numora)
-        finally:
-            numora.stop()
-    except (AssertionError, subprocess.SubprocessError) as failure:
-        print(f"FAIL: {case}: {failure}", file=sys.stderr)
-        return 1
-    print(f"PASS: {case}")
-    return 0
+        CASES[case](numora)
+    finally:
+        numora.stop()
+
+
+def main():
+    program, case = arguments(CASES, unlisted=["command_line_is_ignored"])
+    return verdict(lambda: run_case(program, case), case)
 
 
 if __name__ == "__main__":

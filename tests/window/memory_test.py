@@ -26,6 +26,7 @@ import pyatspi
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from clipboard_test import x11  # noqa: E402
 from drill_test import PATIENCE, Numora, check, has_state, wait_for  # noqa: E402
+from verdict import arguments, verdict  # noqa: E402
 import xraw  # noqa: E402
 
 MIB = 1024 * 1024
@@ -155,16 +156,8 @@ CASES = {case.__name__: case for case in [paste_refused, ten_megabytes, no_room_
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
-        print(f"usage: {sys.argv[0]} PROGRAM {{{','.join(CASES)}}}", file=sys.stderr)
-        return 2
-    try:
-        CASES[sys.argv[2]](sys.argv[1])
-    except (AssertionError, subprocess.SubprocessError) as failure:
-        print(f"FAIL: {sys.argv[2]}: {failure}", file=sys.stderr)
-        return 1
-    print(f"PASS: {sys.argv[2]}")
-    return 0
+    program, case = arguments(CASES)
+    return verdict(lambda: CASES[case](program), case)
 
 
 if __name__ == "__main__":

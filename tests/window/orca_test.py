@@ -23,6 +23,7 @@ import time
 import pyatspi
 
 from a11y import numora_frame
+from verdict import arguments, verdict
 from waiting import PATIENCE, figure, wait_for
 from xvfb_run import children_of
 
@@ -665,29 +666,24 @@ def bridge_joins_after_the_window(program):
 OWN_SESSION_CASES = {case.__name__: case for case in [screen_reader_started_later, bridge_joins_after_the_window]}
 
 
+def run_case(program, case):
+    if case in OWN_SESSION_CASES:
+        OWN_SESSION_CASES[case](program)
+        return
+    record = with_record(RECORD_CASES[case]) if case in RECORD_CASES else None
+    with screen_reader() as reader:
+        reader.start()
+        mark = reader.mark()
+        with Numora(program) as numora:
+            numora.record = record
+            reader.wait_said(mark, "Start push button")
+            CASES[case](reader, numora)
+            numora.check_quiet()
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in [*CASES, *OWN_SESSION_CASES]:
-        print(f"usage: {sys.argv[0]} PROGRAM {{{','.join([*CASES, *OWN_SESSION_CASES])}}}", file=sys.stderr)
-        return 2
-    program, case = sys.argv[1], sys.argv[2]
-    try:
-        if case in OWN_SESSION_CASES:
-            OWN_SESSION_CASES[case](program)
-        else:
-            record = with_record(RECORD_CASES[case]) if case in RECORD_CASES else None
-            with screen_reader() as reader:
-                reader.start()
-                mark = reader.mark()
-                with Numora(program) as numora:
-                    numora.record = record
-                    reader.wait_said(mark, "Start push button")
-                    CASES[case](reader, numora)
-                    numora.check_quiet()
-    except (AssertionError, subprocess.SubprocessError) as failure:
-        print(f"FAIL: {case}: {failure}", file=sys.stderr)
-        return 1
-    print(f"PASS: {case}")
-    return 0
+    program, case = arguments([*CASES, *OWN_SESSION_CASES])
+    return verdict(lambda: run_case(program, case), case)
 
 
 if __name__ == "__main__":

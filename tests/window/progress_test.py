@@ -23,6 +23,7 @@ import pyatspi
 from drill_test import Numora, check, descendants, run, wait_for, COLUMNS, SHORT_ROWS
 from progress_figures import (SCHEMA, database_path, expected_facts, expected_rows, expected_summary, iso,  # noqa: F401
                               make_fixture)
+from verdict import FAILURES, arguments, verdict
 
 TITLE = "Progress — Numora"
 FACTS = "Facts: median seconds to the right answer, last 30 days"
@@ -324,19 +325,14 @@ CASES = {case.__name__: case for case in [
     by_itself_it_follows_the_record]}
 
 
-def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
-        print(f"usage: {sys.argv[0]} PROGRAM {{{','.join(CASES)}}}", file=sys.stderr)
-        return 2
-    program, case = sys.argv[1], sys.argv[2]
+def run_case(program, case):
     with tempfile.TemporaryDirectory() as data_home:
-        try:
-            CASES[case](program, data_home)
-        except (AssertionError, subprocess.SubprocessError, StopIteration) as failure:
-            print(f"FAIL: {case}: {failure!r}", file=sys.stderr)
-            return 1
-    print(f"PASS: {case}")
-    return 0
+        CASES[case](program, data_home)
+
+
+def main():
+    program, case = arguments(CASES)
+    return verdict(lambda: run_case(program, case), case, failures=(*FAILURES, StopIteration), told=repr)
 
 
 if __name__ == "__main__":

@@ -22,6 +22,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from drill_test import PATIENCE, Numora, check, showing, wait_for  # noqa: E402
+from verdict import arguments, verdict  # noqa: E402
 
 
 def quiet_in(program, what, runtime_dir):
@@ -65,23 +66,18 @@ def few_files(program):
           f"under ulimit -n 8 the program printed {lines!r}")
 
 
+def quiet(program):
+    with tempfile.TemporaryDirectory() as shared:
+        os.chmod(shared, 0o755)
+        for what, runtime_dir in [("XDG_RUNTIME_DIR unset", None), ("XDG_RUNTIME_DIR of mode 0755", shared),
+                                  ("XDG_RUNTIME_DIR no directory", "/dev/null")]:
+            quiet_in(program, what, runtime_dir)
+    few_files(program)
+
+
 def main():
-    if len(sys.argv) != 2:
-        print(f"usage: {sys.argv[0]} PROGRAM", file=sys.stderr)
-        return 2
-    program = sys.argv[1]
-    try:
-        with tempfile.TemporaryDirectory() as shared:
-            os.chmod(shared, 0o755)
-            for what, runtime_dir in [("XDG_RUNTIME_DIR unset", None), ("XDG_RUNTIME_DIR of mode 0755", shared),
-                                      ("XDG_RUNTIME_DIR no directory", "/dev/null")]:
-                quiet_in(program, what, runtime_dir)
-        few_files(program)
-    except (AssertionError, subprocess.SubprocessError) as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    print("PASS")
-    return 0
+    program = arguments()
+    return verdict(lambda: quiet(program))
 
 
 if __name__ == "__main__":

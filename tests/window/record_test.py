@@ -21,6 +21,7 @@ import time
 import pyatspi
 
 from drill_test import COLUMNS, PATIENCE, SHORT_ROWS, Numora, check, close_window, descendants, has_state, run, wait_for
+from verdict import FAILURES, arguments, verdict
 
 TROUBLE = "numora: the record of drills cannot be kept ("
 
@@ -272,21 +273,17 @@ CASES = {
 }
 
 
-def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
-        print(f"usage: {sys.argv[0]} PROGRAM {{{','.join(CASES)}}}", file=sys.stderr)
-        return 2
-    program, case = sys.argv[1], sys.argv[2]
+def run_case(program, case):
     folder = tempfile.mkdtemp(prefix="numora-record-")
     try:
         CASES[case](program, folder)
-    except (AssertionError, subprocess.SubprocessError, OSError) as failure:
-        print(f"FAIL: {case}: {failure}", file=sys.stderr)
-        return 1
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    print(f"PASS: {case}")
-    return 0
+
+
+def main():
+    program, case = arguments(CASES)
+    return verdict(lambda: run_case(program, case), case, failures=(*FAILURES, OSError))
 
 
 if __name__ == "__main__":

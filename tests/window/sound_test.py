@@ -44,6 +44,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from drill_test import COLUMNS, Numora, check, showing  # noqa: E402
 from waiting import PATIENCE, figure, wait_for  # noqa: E402
+from verdict import arguments, verdict  # noqa: E402
 import xraw  # noqa: E402
 
 SIGN = (408, 328, 32, 32)  # the warning sign's place in the window, at 96 dots per inch
@@ -360,21 +361,17 @@ CASES = {
 }
 
 
-def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
-        print(f"usage: {sys.argv[0]} PROGRAM {{{','.join(CASES)}}}", file=sys.stderr)
-        return 2
-    program, case = sys.argv[1], sys.argv[2]
+def run_case(program, case):
     directory = tempfile.mkdtemp(prefix="numora-sound-")
     try:
         CASES[case](program, directory)
-    except (AssertionError, subprocess.SubprocessError) as failure:
-        print(f"FAIL: {case}: {failure}", file=sys.stderr)
-        return 1
     finally:
         shutil.rmtree(directory, ignore_errors=True)
-    print(f"PASS: {case}")
-    return 0
+
+
+def main():
+    program, case = arguments(CASES)
+    return verdict(lambda: run_case(program, case), case)
 
 
 if __name__ == "__main__":

@@ -31,6 +31,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from drill_test import SEED, check, close_window  # noqa: E402
 from waiting import PATIENCE, wait_for  # noqa: E402
+from verdict import arguments, verdict  # noqa: E402
 import xraw  # noqa: E402
 
 # A user and group of the test's own: no process of the machine runs as them.
@@ -106,50 +107,45 @@ def play(process, window, tasks):
         raise AssertionError(f"under {tasks} tasks the program did not end when its window was closed")
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(f"usage: {sys.argv[0]} PROGRAM", file=sys.stderr)
-        return 2
-    program = sys.argv[1]
+def limits(program):
     outcomes = []
-    try:
-        for tasks in range(1, 9):
-            home = tempfile.mkdtemp(prefix="numora-threads-")
-            os.chown(home, USER, USER)
-            try:
-                outcome = launch(program, tasks, home)
-                if outcome[0] == "ended":
-                    _, status, lines, _ = outcome
-                    print(f"{tasks} tasks: status {status}: {lines}")
-                    check(status == 1, f"under {tasks} tasks the program ended with status {status}")
-                    check(len(lines) == 1 and lines[0].startswith(FATAL)
-                          and ("to read the display's events" in lines[0] or "accessibility bus" in lines[0]),
-                          f"under {tasks} tasks the program printed {lines!r}")
-                    outcomes.append("ended")
-                    continue
-                _, process, window, errors = outcome
-                status = play(process, window, tasks)
-                errors.seek(0)
-                lines = errors.read().decode(errors="replace").splitlines()
-                print(f"{tasks} tasks: played, status {status}: {lines}")
-                check(status == 0, f"under {tasks} tasks the program ended with status {status}")
-                record = [line for line in lines if line.startswith(RECORD_NOTICE)]
-                sound = [line for line in lines if line.startswith(SOUND_NOTICE)]
-                check(len(record) + len(sound) == len(lines) and len(record) <= 1 and len(sound) <= 1,
+    for tasks in range(1, 9):
+        home = tempfile.mkdtemp(prefix="numora-threads-")
+        os.chown(home, USER, USER)
+        try:
+            outcome = launch(program, tasks, home)
+            if outcome[0] == "ended":
+                _, status, lines, _ = outcome
+                print(f"{tasks} tasks: status {status}: {lines}")
+                check(status == 1, f"under {tasks} tasks the program ended with status {status}")
+                check(len(lines) == 1 and lines[0].startswith(FATAL)
+                      and ("to read the display's events" in lines[0] or "accessibility bus" in lines[0]),
                       f"under {tasks} tasks the program printed {lines!r}")
-                database = os.path.exists(os.path.join(home, "data", "numora", "numora.sqlite"))
-                check(database != bool(record), f"under {tasks} tasks: a database {'made' if database else 'missing'}"
-                      f" where the program printed {lines!r}")
-                outcomes.append("quiet" if not lines else "played")
-            finally:
-                shutil.rmtree(home, ignore_errors=True)
-        check("ended" in outcomes, f"no limit was too tight to start: {outcomes}")
-        check(outcomes[-1] == "quiet", f"with the most threads the program still printed something: {outcomes}")
-    except (AssertionError, subprocess.SubprocessError) as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    print("PASS")
-    return 0
+                outcomes.append("ended")
+                continue
+            _, process, window, errors = outcome
+            status = play(process, window, tasks)
+            errors.seek(0)
+            lines = errors.read().decode(errors="replace").splitlines()
+            print(f"{tasks} tasks: played, status {status}: {lines}")
+            check(status == 0, f"under {tasks} tasks the program ended with status {status}")
+            record = [line for line in lines if line.startswith(RECORD_NOTICE)]
+            sound = [line for line in lines if line.startswith(SOUND_NOTICE)]
+            check(len(record) + len(sound) == len(lines) and len(record) <= 1 and len(sound) <= 1,
+                  f"under {tasks} tasks the program printed {lines!r}")
+            database = os.path.exists(os.path.join(home, "data", "numora", "numora.sqlite"))
+            check(database != bool(record), f"under {tasks} tasks: a database {'made' if database else 'missing'}"
+                  f" where the program printed {lines!r}")
+            outcomes.append("quiet" if not lines else "played")
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+    check("ended" in outcomes, f"no limit was too tight to start: {outcomes}")
+    check(outcomes[-1] == "quiet", f"with the most threads the program still printed something: {outcomes}")
+
+
+def main():
+    program = arguments()
+    return verdict(lambda: limits(program))
 
 
 if __name__ == "__main__":

@@ -28,6 +28,7 @@ Cases:
                        and judged right.
 """
 
+import contextlib
 import os
 import re
 import signal
@@ -35,6 +36,7 @@ import subprocess
 import sys
 import time
 
+from verdict import verdict
 from waiting import PATIENCE  # seconds that any one awaited condition may take
 
 APP_ID = "org.numora.Numora"
@@ -166,46 +168,48 @@ def check_silent(numora):
         raise Failure(f"the program printed:\n{numora.stderr()}")
 
 
-def headless_window(program):
-    weston = Weston("headless-backend.so", f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}")
+@contextlib.contextmanager
+def on_weston(program, nested=False):
+    """weston, on its headless backend or nested (its X11 backend, its output a window on the Xvfb
+    display), and the program as its client; both stopped at the end."""
+    options = [f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}", *(["--output-count=1"] if nested else [])]
+    weston = Weston("x11-backend.so" if nested else "headless-backend.so", *options)
     try:
         numora = Numora(program, weston)
         try:
-            content = check_window(numora)
-            time.sleep(1)  # anything that Qt would print about the window comes now
-            check_silent(numora)
-            if numora.process.poll() is not None:
-                raise Failure(f"the program ended with status {numora.process.returncode}:\n{numora.stderr()}")
-            print(f"window {APP_ID} shown, content {content[2]}x{content[3]} at {content[0]},{content[1]}")
+            yield weston, numora
         finally:
             numora.stop()
     finally:
         weston.stop()
+
+
+def headless_window(program):
+    with on_weston(program) as (weston, numora):
+        content = check_window(numora)
+        time.sleep(1)  # anything that Qt would print about the window comes now
+        check_silent(numora)
+        if numora.process.poll() is not None:
+            raise Failure(f"the program ended with status {numora.process.returncode}:\n{numora.stderr()}")
+        print(f"window {APP_ID} shown, content {content[2]}x{content[3]} at {content[0]},{content[1]}")
 
 
 def compositor_lost(program):
-    weston = Weston("headless-backend.so", f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}")
-    try:
-        numora = Numora(program, weston)
+    with on_weston(program) as (weston, numora):
+        check_window(numora)
+        killed = time.monotonic()
+        weston.process.kill()
+        weston.process.wait()
         try:
-            check_window(numora)
-            killed = time.monotonic()
-            weston.process.kill()
-            weston.process.wait()
-            try:
-                status = numora.process.wait(10)
-            except subprocess.TimeoutExpired:
-                raise Failure("the program still ran 10 s after its compositor was killed")
-            took = time.monotonic() - killed
-            want = f'numora: the connection to the Wayland display "{weston.socket}" was lost\n'
-            print(f"ended {took * 1000:.0f} ms after the compositor was killed, status {status}, "
-                  f"printed {numora.stderr()!r}")
-            if took > 1 or status != 1 or numora.stderr() != want:
-                raise Failure(f"wanted the end within 1 s, status 1 and the one line {want!r}")
-        finally:
-            numora.stop()
-    finally:
-        weston.stop()
+            status = numora.process.wait(10)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program still ran 10 s after its compositor was killed")
+        took = time.monotonic() - killed
+        want = f'numora: the connection to the Wayland display "{weston.socket}" was lost\n'
+        print(f"ended {took * 1000:.0f} ms after the compositor was killed, status {status}, "
+              f"printed {numora.stderr()!r}")
+        if took > 1 or status != 1 or numora.stderr() != want:
+            raise Failure(f"wanted the end within 1 s, status 1 and the one line {want!r}")
 
 
 def x_window_origin(name):
@@ -221,103 +225,102 @@ def xdotool(*arguments):
     subprocess.run(["xdotool", *arguments], check=True, timeout=60)
 
 
-def drill_in_nested_weston(program):
-    import pyatspi
-    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "stress"))
-    import sheet_reader
+class Nested:
+    """The program's window in nested weston, driven with real X events and read over AT-SPI,
+    once its Start button has the focus."""
 
-    weston = Weston("x11-backend.so", f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}", "--output-count=1")
-    try:
-        numora = Numora(program, weston)
+    def __init__(self, numora):
+        import pyatspi
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "stress"))
+        import sheet_reader
+        self.pyatspi, self.sheet_reader = pyatspi, sheet_reader
+        self.numora = numora
+        self.content = check_window(numora)
+        self.origin = x_window_origin("Weston Compositor")
+        ox, oy = self.origin
+        # weston's X11 backend moves its pointer by the X pointer's steps, from wherever it
+        # stood: two opposite corners of the output pin it, and from then on the two agree.
+        # With no window manager the X keyboard focus follows the pointer into weston's window.
+        xdotool("mousemove", "--sync", str(ox), str(oy))
+        xdotool("mousemove", "--sync", str(ox + OUTPUT[0] - 1), str(oy + OUTPUT[1] - 1))
+        self.app = sheet_reader.application()
+        start = wait_for(lambda: sheet_reader.find(
+            self.app, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Start"), "the Start button")
+        wait_for(lambda: start.getState().contains(pyatspi.STATE_FOCUSED), "Start to have the focus")
+
+    def start_drill(self):
+        """Enter on Start: the sheet, once its header digits show and its first cell is current."""
+        xdotool("key", "Return")
+        sheet = self.sheet_reader.Sheet(self.app)
+        wait_for(lambda: sheet.current() == (1, 1) and all(
+            len(sheet.text(0, c)) == 1 for c in range(1, COLUMNS + 1)), "a drill to start")
+        return sheet
+
+    def move_to(self, x, y, *then):
+        """The pointer to (x, y) of the window's content, and then xdotool's `then`."""
+        cx, cy, _, _ = self.content
+        xdotool("mousemove", "--sync", str(self.origin[0] + cx + x), str(self.origin[1] + cy + y), *then)
+
+    def exit(self):
+        """A click on Exit: the program ends with status 0, having printed nothing."""
+        self.move_to(*EXIT_CENTRE, "click", "1")
         try:
-            cx, cy, _, _ = check_window(numora)
-            ox, oy = x_window_origin("Weston Compositor")
-            # weston's X11 backend moves its pointer by the X pointer's steps, from wherever it
-            # stood: two opposite corners of the output pin it, and from then on the two agree.
-            # With no window manager the X keyboard focus follows the pointer into weston's window.
-            xdotool("mousemove", "--sync", str(ox), str(oy))
-            xdotool("mousemove", "--sync", str(ox + OUTPUT[0] - 1), str(oy + OUTPUT[1] - 1))
-            app = sheet_reader.application()
-            buttons = {}
-            wait_for(lambda: buttons.setdefault("Start", sheet_reader.find(
-                app, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Start")), "the Start button")
-            wait_for(lambda: buttons["Start"].getState().contains(pyatspi.STATE_FOCUSED), "Start to have the focus")
-            xdotool("key", "Return")
-            sheet = sheet_reader.Sheet(app)
-            wait_for(lambda: sheet.current() == (1, 1) and all(
-                len(sheet.text(0, c)) == 1 for c in range(1, COLUMNS + 1)), "a drill to start")
-            answers = [str(sheet.expected(1, c)) for c in range(1, COLUMNS + 1)]
-            xdotool("key", "--delay", "20", *[key for a in answers for key in [*a, "Return"]])
-            wait_for(lambda: [sheet.text(1, c) for c in range(1, COLUMNS + 1)] == answers,
-                     lambda: f"the first row to read {answers}, it reads "
-                             f"{[sheet.text(1, c) for c in range(1, COLUMNS + 1)]}")
-            wait_for(lambda: sheet.current() == (2, 1), lambda: f"the cursor on row 2, it is on {sheet.current()}")
-            xdotool("mousemove", "--sync", str(ox + cx + EXIT_CENTRE[0]), str(oy + cy + EXIT_CENTRE[1]), "click", "1")
-            try:
-                status = numora.process.wait(PATIENCE)
-            except subprocess.TimeoutExpired:
-                raise Failure("the program did not end after a click on Exit")
-            if status != 0:
-                raise Failure(f"the program ended with status {status}:\n{numora.stderr()}")
-            check_silent(numora)
-            print(f"drill on weston's X11 backend: first row {' '.join(answers)} typed, Exit clicked, status 0")
-        finally:
-            numora.stop()
-    finally:
-        weston.stop()
+            status = self.numora.process.wait(PATIENCE)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end after a click on Exit")
+        if status != 0:
+            raise Failure(f"the program ended with status {status}:\n{self.numora.stderr()}")
+        check_silent(self.numora)
+
+
+def drill_in_nested_weston(program):
+    with on_weston(program, nested=True) as (weston, numora):
+        window = Nested(numora)
+        sheet = window.start_drill()
+        answers = [str(sheet.expected(1, c)) for c in range(1, COLUMNS + 1)]
+        xdotool("key", "--delay", "20", *[key for a in answers for key in [*a, "Return"]])
+        wait_for(lambda: [sheet.text(1, c) for c in range(1, COLUMNS + 1)] == answers,
+                 lambda: f"the first row to read {answers}, it reads "
+                         f"{[sheet.text(1, c) for c in range(1, COLUMNS + 1)]}")
+        wait_for(lambda: sheet.current() == (2, 1), lambda: f"the cursor on row 2, it is on {sheet.current()}")
+        window.exit()
+        print(f"drill on weston's X11 backend: first row {' '.join(answers)} typed, Exit clicked, status 0")
 
 
 def progress_in_nested_weston(program):
     """F2, and the menu of the drill window's background, open the Progress window as a second
     top-level of the program, which weston shows with its title; Escape closes it again."""
-    import pyatspi
-    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "stress"))
-    import sheet_reader
+    with on_weston(program, nested=True) as (weston, numora):
+        window = Nested(numora)
+        _, _, cw, ch = window.content
 
-    weston = Weston("x11-backend.so", f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}", "--output-count=1")
-    try:
-        numora = Numora(program, weston)
-        try:
-            cx, cy, cw, ch = check_window(numora)
-            ox, oy = x_window_origin("Weston Compositor")
-            xdotool("mousemove", "--sync", str(ox), str(oy))
-            xdotool("mousemove", "--sync", str(ox + OUTPUT[0] - 1), str(oy + OUTPUT[1] - 1))
-            app = sheet_reader.application()
-            start = wait_for(lambda: sheet_reader.find(
-                app, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Start"), "the Start button")
-            wait_for(lambda: start.getState().contains(pyatspi.STATE_FOCUSED), "Start to have the focus")
-
-            def titles():
-                return sorted(t[1] for t in weston.toplevels() if t[0] == numora.process.pid)
-            xdotool("key", "F2")
-            wait_for(lambda: titles() == ["Numora", "Progress — Numora"], lambda: f"the Progress window; weston shows {titles()}")
-            progress = [t for t in weston.toplevels() if t[0] == numora.process.pid and t[1] != "Numora"][0]
-            if progress[2] != APP_ID:
-                raise Failure(f"the Progress window's app id is {progress[2]!r}")
-            xdotool("key", "Escape")
-            wait_for(lambda: titles() == ["Numora"], lambda: f"the Progress window to close; weston shows {titles()}")
-            # The drill window's background, in its content's corner, and the menu's item.
-            # The menu maps on a frame of the compositor's to come, which a busy machine may make
-            # late: a letter typed before it goes to the drill instead, so the menu is asked for
-            # again until its letter opens the window.
-            for attempt in range(1, 6):
-                xdotool("mousemove", "--sync", str(ox + cx + cw - 4), str(oy + cy + ch - 4), "click", "3")
-                time.sleep(0.3 * attempt)
-                xdotool("key", "p")
-                try:
-                    wait_for(lambda: titles() == ["Numora", "Progress — Numora"],
-                             lambda: f"the Progress window again; weston shows {titles()}", patience=5 * attempt)
-                    break
-                except Failure:
-                    if attempt == 5:
-                        raise
-                    xdotool("key", "Escape")  # a menu that came after its letter
-            check_silent(numora)
-            print("Progress window on weston: F2, Escape, the background's menu")
-        finally:
-            numora.stop()
-    finally:
-        weston.stop()
+        def titles():
+            return sorted(t[1] for t in weston.toplevels() if t[0] == numora.process.pid)
+        xdotool("key", "F2")
+        wait_for(lambda: titles() == ["Numora", "Progress — Numora"], lambda: f"the Progress window; weston shows {titles()}")
+        progress = [t for t in weston.toplevels() if t[0] == numora.process.pid and t[1] != "Numora"][0]
+        if progress[2] != APP_ID:
+            raise Failure(f"the Progress window's app id is {progress[2]!r}")
+        xdotool("key", "Escape")
+        wait_for(lambda: titles() == ["Numora"], lambda: f"the Progress window to close; weston shows {titles()}")
+        # The drill window's background, in its content's corner, and the menu's item.
+        # The menu maps on a frame of the compositor's to come, which a busy machine may make
+        # late: a letter typed before it goes to the drill instead, so the menu is asked for
+        # again until its letter opens the window.
+        for attempt in range(1, 6):
+            window.move_to(cw - 4, ch - 4, "click", "3")
+            time.sleep(0.3 * attempt)
+            xdotool("key", "p")
+            try:
+                wait_for(lambda: titles() == ["Numora", "Progress — Numora"],
+                         lambda: f"the Progress window again; weston shows {titles()}", patience=5 * attempt)
+                break
+            except Failure:
+                if attempt == 5:
+                    raise
+                xdotool("key", "Escape")  # a menu that came after its letter
+        check_silent(numora)
+        print("Progress window on weston: F2, Escape, the background's menu")
 
 
 def owner(program, weston, serial, argument):
@@ -332,31 +335,16 @@ def owner(program, weston, serial, argument):
 def clipboard_in_nested_weston(program):
     """A clipboard owner that never writes holds nothing up: Ctrl+V, then a digit, and the digit
     shows with no freeze; then an owner that answers, and its text is pasted and judged."""
-    import pyatspi
-    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "stress"))
-    import sheet_reader
     from waiting import figure
 
     owner_program = sys.argv[3]
-    weston = Weston("x11-backend.so", f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}", "--output-count=1")
-    owners = []
-    try:
-        numora = Numora(program, weston)
+    with on_weston(program, nested=True) as (weston, numora):
+        owners = []
         try:
-            cx, cy, _, _ = check_window(numora)
-            ox, oy = x_window_origin("Weston Compositor")
-            xdotool("mousemove", "--sync", str(ox), str(oy))
-            xdotool("mousemove", "--sync", str(ox + OUTPUT[0] - 1), str(oy + OUTPUT[1] - 1))
-            app = sheet_reader.application()
-            found = {}
-            wait_for(lambda: found.setdefault("Start", sheet_reader.find(
-                app, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Start")), "the Start button")
-            wait_for(lambda: found["Start"].getState().contains(pyatspi.STATE_FOCUSED), "Start to have the focus")
-            xdotool("key", "Return")
-            sheet = sheet_reader.Sheet(app)
-            wait_for(lambda: sheet.current() == (1, 1) and all(
-                len(sheet.text(0, c)) == 1 for c in range(1, COLUMNS + 1)), "a drill to start")
-            entry = sheet_reader.find(app, lambda n: n.getRole() == pyatspi.ROLE_TEXT and n.name == "Ans.")
+            window = Nested(numora)
+            sheet = window.start_drill()
+            pyatspi = window.pyatspi
+            entry = window.sheet_reader.find(window.app, lambda n: n.getRole() == pyatspi.ROLE_TEXT and n.name == "Ans.")
 
             def typed():
                 if numora.process.poll() is not None:
@@ -381,23 +369,13 @@ def clipboard_in_nested_weston(program):
             wait_for(lambda: typed() == answer, lambda: f"the pasted {answer!r}, the entry box reads {typed()!r}")
             xdotool("key", "Return")
             wait_for(lambda: sheet.current() == (1, 2), lambda: f"the pasted answer judged right, the cursor is on {sheet.current()}")
-            xdotool("mousemove", "--sync", str(ox + cx + EXIT_CENTRE[0]), str(oy + cy + EXIT_CENTRE[1]), "click", "1")
-            try:
-                status = numora.process.wait(PATIENCE)
-            except subprocess.TimeoutExpired:
-                raise Failure("the program did not end after a click on Exit")
-            if status != 0:
-                raise Failure(f"the program ended with status {status}:\n{numora.stderr()}")
-            check_silent(numora)
+            window.exit()
             print(f"clipboard on weston: the digit {waited * 1000:.0f} ms after a paste from a silent owner; "
                   f"{answer} pasted from an owner that answers and judged right; status 0")
         finally:
-            numora.stop()
-    finally:
-        for process in owners:
-            process.kill()
-            process.wait()
-        weston.stop()
+            for process in owners:
+                process.kill()
+                process.wait()
 
 
 CASES = {case.__name__: case for case in [headless_window, drill_in_nested_weston, compositor_lost, progress_in_nested_weston,
@@ -408,13 +386,8 @@ def main():
     if len(sys.argv) not in (3, 4) or sys.argv[2] not in CASES or (sys.argv[2] == "clipboard_in_nested_weston") != (len(sys.argv) == 4):
         print(f"usage: {sys.argv[0]} PROGRAM {{{','.join(CASES)}}} (clipboard_in_nested_weston: OWNER)", file=sys.stderr)
         return 2
-    try:
-        CASES[sys.argv[2]](sys.argv[1])
-    except (Failure, subprocess.SubprocessError) as failure:
-        print(f"FAIL: {sys.argv[2]}: {failure}", file=sys.stderr)
-        return 1
-    print(f"PASS: {sys.argv[2]}")
-    return 0
+    program, case = sys.argv[1], sys.argv[2]
+    return verdict(lambda: CASES[case](program), case, failures=(Failure, subprocess.SubprocessError))
 
 
 if __name__ == "__main__":

@@ -14,6 +14,8 @@ import time
 
 import websocket
 
+import browsers
+
 FIREFOX = "/usr/bin/firefox-esr"
 
 # Preferences of the private profile: a quiet browser that starts at once, and page sound that
@@ -53,13 +55,7 @@ class SoundServer:
         self.address = "unix:" + self.path if os.path.exists(self.path) else None
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        browsers.stop(self.process, 10)
         shutil.rmtree(self.home, ignore_errors=True)
 
 
@@ -118,13 +114,7 @@ class Firefox:
                     pass
                 self.socket.close()
         finally:
-            if self.process.poll() is None:
-                self.process.terminate()
-                try:
-                    self.process.wait(15)
-                except subprocess.TimeoutExpired:
-                    self.process.kill()
-                    self.process.wait()
+            browsers.stop(self.process, 15)
             shutil.rmtree(self.profile, ignore_errors=True)
             if getattr(self, "sound", None):
                 self.sound.close()
@@ -178,17 +168,7 @@ class Firefox:
 
     def wait_for(self, expression, timeout=10, interval=0.02):
         """Waits until the expression is truthy in the page; its value, or None at the timeout."""
-        deadline = time.monotonic() + timeout
-        while True:
-            try:
-                value = self.evaluate(expression)
-            except ProtocolError:
-                value = None  # a document on its way out
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                return None
-            time.sleep(interval)
+        return browsers.wait_for(self.evaluate, expression, timeout, interval, ProtocolError)
 
     def actions(self, *sources):
         self.send("input.performActions", context=self.context, actions=list(sources))

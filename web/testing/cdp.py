@@ -16,6 +16,8 @@ import urllib.request
 
 import websocket
 
+import browsers
+
 CHROMIUM = "/usr/bin/chromium"
 
 
@@ -109,13 +111,7 @@ class Browser:
             if getattr(self, "socket", None):
                 self.socket.close()
         finally:
-            if self.process.poll() is None:
-                self.process.terminate()
-                try:
-                    self.process.wait(10)
-                except subprocess.TimeoutExpired:
-                    self.process.kill()
-                    self.process.wait()
+            browsers.stop(self.process, 10)
             shutil.rmtree(self.profile, ignore_errors=True)
 
     def __enter__(self):
@@ -168,20 +164,7 @@ class Browser:
 
     def wait_for(self, expression, timeout=10, interval=0.02):
         """Waits until the expression is truthy in the page; its value, or None at the timeout."""
-        deadline = time.monotonic() + timeout
-        while True:
-            try:
-                value = self.evaluate(expression)
-            except ProtocolError:
-                # A document on its way in or out: during a navigation there is no body yet and
-                # document.activeElement is null. A fault of the expression itself shows as the
-                # None of the timeout, which every caller checks.
-                value = None
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                return None
-            time.sleep(interval)
+        return browsers.wait_for(self.evaluate, expression, timeout, interval, ProtocolError)
 
 
 class Tab(Browser):

@@ -113,7 +113,38 @@ KEYS[" "] = KEYS["Space"]
 SHIFT, CTRL = 8, 2  # the protocol's modifier bits
 
 
-class Page:
+class BrowserPage:
+    """What Page (Chromium) and FirefoxPage do alike, through their browser and their own
+    click_at."""
+
+    def wait_open(self):
+        """The window open, its focus on Start (the document marked as replaced is gone)."""
+        if not self.browser.wait_for("!document.__replaced && window.__t && !document.querySelector('[data-prerendered]')"
+                                     " && __t.byText('button', 'Start') && __t.focused() === 'Start'", 30):
+            raise ProtocolError("the window did not open with the focus on Start")
+
+    def close(self):
+        self.browser.close()
+
+    def js(self, expression):
+        return self.browser.evaluate(expression)
+
+    def click(self, selector, text):
+        self.click_at(*self.js("__t.centre(__t.byText(%r, %r))" % (selector, text)))
+
+    def click_cell(self, row, col):
+        self.click_at(*self.js("__t.centre(document.querySelectorAll('#numora tr')[%d].children[%d])" % (row, col)))
+
+    def sheet(self):
+        return self.js("__t.sheet()")
+
+    def digits(self):
+        """The drawn digits, read off the sheet's headers: the columns', then the rows'."""
+        sheet = self.sheet()
+        return [int(t) for t in sheet[0][1:]], [int(r[0]) for r in sheet[1:]]
+
+
+class Page(BrowserPage):
     """One Chromium showing Numora's page, driven over the DevTools protocol."""
 
     engine = "chromium"
@@ -137,16 +168,7 @@ class Page:
         # The document on screen is marked, so that the wait sees the new one and not the old.
         self.browser.evaluate("document.__replaced = true")
         self.browser.send("Page.navigate", url=self.server.url + "index.html")
-        if not self.browser.wait_for("!document.__replaced && window.__t && !document.querySelector('[data-prerendered]')"
-                                     " && __t.byText('button', 'Start')"
-                                     " && __t.focused() === 'Start'", 30):
-            raise ProtocolError("the window did not open with the focus on Start")
-
-    def close(self):
-        self.browser.close()
-
-    def js(self, expression):
-        return self.browser.evaluate(expression)
+        self.wait_open()
 
     def wait(self, expression, timeout=None):
         """The expression's value once it is truthy, or None after a deadline sized for a busy
@@ -207,22 +229,6 @@ class Page:
         b.send("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", clickCount=1)
         b.send("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", clickCount=1)
 
-    def click(self, selector, text):
-        centre = self.js("__t.centre(__t.byText(%r, %r))" % (selector, text))
-        self.click_at(*centre)
-
-    def click_cell(self, row, col):
-        centre = self.js("__t.centre(document.querySelectorAll('#numora tr')[%d].children[%d])" % (row, col))
-        self.click_at(*centre)
-
-    def sheet(self):
-        return self.js("__t.sheet()")
-
-    def digits(self):
-        """The drawn digits, read off the sheet's headers: the columns', then the rows'."""
-        sheet = self.sheet()
-        return [int(t) for t in sheet[0][1:]], [int(r[0]) for r in sheet[1:]]
-
     def screenshot(self):
         data = self.browser.send("Page.captureScreenshot", format="png")["data"]
         return Image(base64.b64decode(data))
@@ -241,7 +247,7 @@ for _d in range(10):
 FIREFOX_MODIFIERS = ((SHIFT, "\ue008"), (CTRL, "\ue009"))
 
 
-class FirefoxPage:
+class FirefoxPage(BrowserPage):
     """One Firefox ESR showing Numora's page, driven over WebDriver BiDi with the same calls as
     Page. What BiDi cannot do (key code 229 and input-method composition, the accessibility
     tree, scripts switched off) the tests leave to Chromium."""
@@ -262,15 +268,7 @@ class FirefoxPage:
         except FirefoxError:
             pass
         b.navigate(url or self.server.url + "index.html")
-        if not b.wait_for("!document.__replaced && window.__t && !document.querySelector('[data-prerendered]')"
-                          " && __t.byText('button', 'Start') && __t.focused() === 'Start'", 30):
-            raise ProtocolError("the window did not open with the focus on Start")
-
-    def close(self):
-        self.browser.close()
-
-    def js(self, expression):
-        return self.browser.evaluate(expression)
+        self.wait_open()
 
     def wait(self, expression, timeout=5):
         return self.browser.wait_for(expression, timeout)
@@ -310,19 +308,6 @@ class FirefoxPage:
 
     def click_at(self, x, y):
         self.browser.pointer(x, y)
-
-    def click(self, selector, text):
-        self.click_at(*self.js("__t.centre(__t.byText(%r, %r))" % (selector, text)))
-
-    def click_cell(self, row, col):
-        self.click_at(*self.js("__t.centre(document.querySelectorAll('#numora tr')[%d].children[%d])" % (row, col)))
-
-    def sheet(self):
-        return self.js("__t.sheet()")
-
-    def digits(self):
-        sheet = self.sheet()
-        return [int(t) for t in sheet[0][1:]], [int(r[0]) for r in sheet[1:]]
 
     def screenshot(self):
         return Image(self.browser.screenshot_png())
