@@ -81,6 +81,16 @@ std::string notice(Trouble trouble, const std::string& detail)
     return {};
 }
 
+std::string exported(const std::string& drills, const std::string& answers)
+{
+    return "The drills are in " + drills + ", their answers in " + answers + ".";
+}
+
+std::string export_failed(const std::string& error)
+{
+    return "The record could not be exported: " + error + ".";
+}
+
 DrillRow drill_row(const History& history, std::size_t row)
 {
     const Drill& drill = history.drills()[history.drills().size() - 1 - row];

@@ -51,6 +51,12 @@ DrillRow drill_row(const History& history, std::size_t row);
 // The files that the export suggests: the drills, and their answers beside them.
 inline constexpr const char* export_file_name = "numora-drills.csv";
 inline constexpr const char* export_answers_file_name = "numora-drills-answers.csv";
+// The export's title, and what it tells once it is done: "The drills are in
+// /home/ann/numora-drills.csv, their answers in /home/ann/numora-drills-answers.csv.", or
+// where it failed: "The record could not be exported: disk full."
+inline constexpr const char* export_title = "Export CSV";
+std::string exported(const std::string& drills, const std::string& answers);
+std::string export_failed(const std::string& error);
 
 // What the end of a sheet adds to its narration, compared with the sheets before it (`before`
 // holds them, not the sheet just done): "Your best on Short: 41." or, where the sheet beat every

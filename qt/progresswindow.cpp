@@ -284,16 +284,17 @@ void ProgressWindow::show_facts()
 
 void ProgressWindow::export_csv()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"),
-        QDir::home().filePath(QStringLiteral("numora-drills.csv")), QStringLiteral("CSV files (*.csv);;All files (*)"));
+    const QString title = qstring(progress::export_title);
+    const QString path = QFileDialog::getSaveFileName(this, title,
+        QDir::home().filePath(qstring(progress::export_file_name)), QStringLiteral("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty() || !m_record.export_csv)
         return;
     const std::string answers = progress::answers_path(path.toStdString());
     if (const auto error = m_record.export_csv(path.toStdString(), answers))
-        QMessageBox::warning(this, QStringLiteral("Export CSV"), QStringLiteral("The record could not be exported: %1.").arg(qstring(*error)));
+        QMessageBox::warning(this, title, qstring(progress::export_failed(*error)));
     else
-        QMessageBox::information(this, QStringLiteral("Export CSV"),
-            QStringLiteral("The drills are in %1, their answers in %2.").arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(qstring(answers))));
+        QMessageBox::information(this, title,
+            qstring(progress::exported(QDir::toNativeSeparators(path).toStdString(), QDir::toNativeSeparators(qstring(answers)).toStdString())));
 }
 
 void ProgressWindow::forget()

@@ -101,6 +101,9 @@ TEST(progress_summary, notice_and_empty_state)
         "Numora cannot read its record (file is not a database). The drills of this session are kept until Numora closes.");
     EXPECT_EQ(notice(Trouble::CannotWrite, ""), "Numora cannot write its record. The drills of this session are kept until Numora closes.");
     EXPECT_EQ(notice(Trouble::None, "whatever"), "");
+    EXPECT_EQ(export_failed("disk full"), "The record could not be exported: disk full.");
+    EXPECT_EQ(exported("/home/ann/d.csv", "/home/ann/d-answers.csv"),
+        "The drills are in /home/ann/d.csv, their answers in /home/ann/d-answers.csv.");
     const History none;
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(summary(none, Length::Short, now), "Short: no sheet done yet. Today: 0 sheets.");

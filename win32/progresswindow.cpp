@@ -224,7 +224,10 @@ progress::DisplayList ProgressWindow::chart_picture(HWND chart, const RECT& clie
 
 void ProgressWindow::export_csv()
 {
-    wchar_t path[MAX_PATH] = L"numora-drills.csv";
+    wchar_t path[MAX_PATH] {};
+    const std::wstring suggested = text::widen(progress::export_file_name);
+    std::copy(suggested.begin(), suggested.end(), path);
+    const std::wstring title = text::widen(progress::export_title);
     OPENFILENAMEW dialog {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = m_hwnd;
@@ -232,16 +235,16 @@ void ProgressWindow::export_csv()
     dialog.lpstrFile = path;
     dialog.nMaxFile = MAX_PATH;
     dialog.lpstrDefExt = L"csv";
-    dialog.lpstrTitle = L"Export CSV";
+    dialog.lpstrTitle = title.c_str();
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
     if (!GetSaveFileNameW(&dialog))
         return;
     const std::string to = text::narrow(path);
     const std::string answers = progress::answers_path(to);
     if (const auto error = progress::export_record(record::default_path(), to, answers))
-        MessageBoxW(m_hwnd, text::widen("The record could not be exported: " + *error + ".").c_str(), L"Export CSV", MB_OK | MB_ICONWARNING);
+        MessageBoxW(m_hwnd, text::widen(progress::export_failed(*error)).c_str(), title.c_str(), MB_OK | MB_ICONWARNING);
     else
-        MessageBoxW(m_hwnd, text::widen("The drills are in " + to + ", their answers in " + answers + ".").c_str(), L"Export CSV", MB_OK);
+        MessageBoxW(m_hwnd, text::widen(progress::exported(to, answers)).c_str(), title.c_str(), MB_OK);
 }
 
 void ProgressWindow::forget()
