@@ -315,6 +315,16 @@ class EntryBox {
         if (texts === this.texts) this.select(start + text.length, start + text.length);
     }
 
+    // Backspace (Delete: `forward`) as the browser applies it: the selection, or the character
+    // before (after) the caret, a surrogate pair whole.
+    deleteOne(forward) {
+        const text = this.value;
+        let { start, end } = this.selection();
+        if (start === end && forward && end < text.length) end += text.codePointAt(end) > 0xffff ? 2 : 1;
+        else if (start === end && !forward && start > 0) start = unitStart(text, start - 1);
+        if (start < end) this.replace(start, end, '', forward ? 'deleteContentForward' : 'deleteContentBackward');
+    }
+
     // An edit of the whole text, `removed` at `at` given way to `inserted`, as a step of Undo
     // while windowed; typing and deleting in a row make one step, as in the browser's box.
     remember(at, removed, inserted, kind) {

@@ -412,51 +412,38 @@ function replayQueued() {
     const queue = window.numoraQueue;
     if (queue.stopped) return;
     queue.stop();
-    for (const event of queue.events) {
+    for (const queued of queue.events) {
         if (page.stopped || page.ended || page.controls.length === 0) break;
-        if (event.type === 'keydown') replayKey(event);
-        else replayPointer(event);
+        if (queued.type === 'keydown') replayKey(queued);
+        else replayPointer(queued);
     }
     queue.events.length = 0;
 }
 
-function replayKey(key) {
+function replayKey({ event }) {
     const id = controlOf(document.activeElement);
     const control = page.controls[id];
     const box = control && control.entry;
-    const action = core.keyDown(id, key.key, key.modifiers, key.repeat);
+    const action = core.keyDown(id, event.key, modifiersOf(event), event.repeat);
     if (action === 2 && box) box.insert(core.replacement());
     if (action !== 0 || !control) return;
     if (box && !control.element.disabled) {
-        if ([...key.key].length === 1) box.insert(key.key);
-        else if (key.key === 'Backspace' || key.key === 'Delete') deleteInBox(box, key.key === 'Delete');
-    } else if (key.key === ' ' && (control.kind === 'button' || control.kind === 'option') && !control.focus.disabled) {
+        if ([...event.key].length === 1) box.insert(event.key);
+        else if (event.key === 'Backspace' || event.key === 'Delete') box.deleteOne(event.key === 'Delete');
+    } else if (event.key === ' ' && (control.kind === 'button' || control.kind === 'option') && !control.focus.disabled) {
         core.click(id);
     }
 }
 
-// Backspace (Delete: `forward`) in the entry box: the selection, or the character before (after)
-// the caret, a surrogate pair whole.
-function deleteInBox(box, forward) {
-    const selection = box.selection();
-    const text = box.value;
-    let start = selection.start;
-    let end = selection.end;
-    if (start === end && forward && end < text.length) end = unitStart(text, end + 1) === end + 1 ? end + 1 : end + 2;
-    else if (start === end && !forward && start > 0) start = unitStart(text, start - 1);
-    if (start < end) box.replace(start, end, '', forward ? 'deleteContentForward' : 'deleteContentBackward');
-}
-
 // A press (the grid's) or a click on a control: a click gives the control the focus, as the
 // browser's would (a label gives it to its entry box), and a button or an option hears it.
-function replayPointer(event) {
-    const id = event.control;
+function replayPointer({ type, event, control: id }) {
     const control = page.controls[id];
     if (!control || !control.element || event.button !== 0) return;
-    if (event.type === 'mousedown') {
+    if (type === 'mousedown') {
         if (control.kind !== 'grid') return;
         const box = control.element.getBoundingClientRect();
-        core.gridPress(id, Math.floor(event.x - scrollX - box.left), Math.floor(event.y - scrollY - box.top));
+        core.gridPress(id, Math.floor(event.pageX - scrollX - box.left), Math.floor(event.pageY - scrollY - box.top));
     } else if (control.kind === 'button' || control.kind === 'option' || control.kind === 'entry') {
         if (control.focus.disabled) return;
         core.focus(id);
